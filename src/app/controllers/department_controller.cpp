@@ -1,0 +1,7 @@
+#include "controllers/department_controller.h"
+
+namespace velmo {
+
+DepartmentController::DepartmentController() = default;
+
+} // namespace velmo

@@ -1,0 +1,7 @@
+#include "controllers/project_controller.h"
+
+namespace velmo {
+
+ProjectController::ProjectController() = default;
+
+} // namespace velmo

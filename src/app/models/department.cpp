@@ -1,0 +1,38 @@
+#include "models/department.h"
+
+#include "models/field_reader.h"
+
+namespace velmo {
+
+Department Department::fromSnap(const Document &doc)
+{
+    return fromMap(doc.data);
+}
+
+Department Department::fromMap(const QVariantMap &map)
+{
+    Department r;
+    r.departmentId = fields::text(map, QStringLiteral("departmentId"));
+    r.title = fields::text(map, QStringLiteral("title"));
+    r.iconCode = fields::integer(map, QStringLiteral("iconCode"));
+    r.createdAt = fields::timestamp(map, QStringLiteral("createdAt"));
+    return r;
+}
+
+QVariantMap Department::toJson() const
+{
+    QVariantMap m;
+    m.insert(QStringLiteral("departmentId"), fields::toVariant(departmentId));
+    m.insert(QStringLiteral("title"), fields::toVariant(title));
+    m.insert(QStringLiteral("iconCode"), fields::toVariant(iconCode));
+    m.insert(QStringLiteral("createdAt"), fields::toVariant(createdAt));
+    return m;
+}
+
+const QStringList &Department::keyOrder()
+{
+    static const QStringList keys{QStringLiteral("departmentId"), QStringLiteral("title"), QStringLiteral("iconCode"), QStringLiteral("createdAt")};
+    return keys;
+}
+
+} // namespace velmo

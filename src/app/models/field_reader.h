@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace velmo::fields {
+
+// Tolerant readers: a missing key or a value of another type gives an empty optional.
+std::optional<QString> text(const QVariantMap &doc, const QString &key);
+std::optional<qint64> integer(const QVariantMap &doc, const QString &key);
+std::optional<QDateTime> timestamp(const QVariantMap &doc, const QString &key);
+std::optional<QVariantList> list(const QVariantMap &doc, const QString &key);
+std::optional<QVariantMap> map(const QVariantMap &doc, const QString &key);
+
+// Writers: an empty optional is written as null.
+QVariant toVariant(const std::optional<QString> &v);
+QVariant toVariant(const std::optional<qint64> &v);
+QVariant toVariant(const std::optional<QDateTime> &v);
+QVariant toVariant(const std::optional<QVariantList> &v);
+QVariant toVariant(const std::optional<QVariantMap> &v);
+
+// Convenience for entries read by key (tasks, members, deliverables).
+QString textOr(const QVariantMap &entry, const QString &key, const QString &fallback = {});
+qint64 integerOr(const QVariantMap &entry, const QString &key, qint64 fallback);
+
+} // namespace velmo::fields

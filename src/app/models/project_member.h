@@ -1,0 +1,27 @@
+#pragma once
+
+#include "values/document.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace velmo {
+
+// A plain value object whose fields are the document keys; a key missing
+// from the stored document, or of another type, gives an empty field.
+struct ProjectMember {
+    std::optional<QString> uid;
+    std::optional<QString> username;
+
+    static ProjectMember fromMap(const QVariantMap &map);
+    // The stored form; keyOrder() gives the order of its keys.
+    QVariantMap toJson() const;
+    static const QStringList &keyOrder();
+    bool operator==(const ProjectMember &) const = default;
+};
+
+} // namespace velmo

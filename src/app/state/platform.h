@@ -1,0 +1,29 @@
+#pragma once
+
+#include "auth/auth_client.h"
+#include "config/deployment_settings.h"
+#include "config/preferences.h"
+#include "files/file_store.h"
+#include "files/image_cache.h"
+#include "store/document_store.h"
+
+#include <memory>
+
+namespace velmo {
+
+// The platform services opened at start-up, registered permanently in the
+// service locator. Controllers reach the store, files and accounts only here.
+struct Platform {
+    DeploymentSettings settings;
+    DataLocations locations;
+    std::shared_ptr<Preferences> preferences;
+    std::shared_ptr<DocumentStore> store;
+    std::shared_ptr<FileStore> files;
+    std::shared_ptr<ImageCache> images;
+    std::shared_ptr<AuthClient> auth;
+};
+
+// The registered platform; throws PlatformError(Internal) when start-up has not registered one.
+Platform &platform();
+
+} // namespace velmo

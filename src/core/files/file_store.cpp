@@ -1,0 +1,33 @@
+#include "files/file_store.h"
+
+#include "values/platform_error.h"
+
+#include <QCoroSignal>
+
+namespace velmo {
+
+QCoro::Task<> FileUpload::done()
+{
+    if (!isFinished())
+        co_await qCoro(this, &FileUpload::finished);
+    if (m_last.state == UploadProgress::State::Error)
+        throw PlatformError(PlatformError::Kind::Internal, m_error);
+}
+
+void FileUpload::report(const UploadProgress &progress)
+{
+    m_last = progress;
+    Q_EMIT progressed(progress);
+    if (progress.state != UploadProgress::State::Running)
+        Q_EMIT finished();
+}
+
+void FileUpload::fail(const QString &error)
+{
+    m_error = error;
+    UploadProgress p = m_last;
+    p.state = UploadProgress::State::Error;
+    report(p);
+}
+
+} // namespace velmo

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+namespace velmo {
+
+struct UploadProgress {
+    enum class State { Running, Success, Error };
+    qint64 transferred = 0;
+    qint64 total = 0;
+    State state = State::Running;
+};
+
+// One running upload. Emits progressed() for every chunk and a last event whose
+// state is Success or Error; finished() follows the last event.
+class FileUpload : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // "<folder>/<unique part>/<file name>" once known.
+    QString objectName() const { return m_objectName; }
+    UploadProgress lastProgress() const { return m_last; }
+    bool isFinished() const { return m_last.state != UploadProgress::State::Running; }
+    QString errorText() const { return m_error; }
+
+    // Resolves once the upload is over; throws PlatformError when it failed.
+    QCoro::Task<> done();
+
+Q_SIGNALS:
+    void progressed(const velmo::UploadProgress &progress);
+    void finished();
+
+protected:
+    void setObjectNameValue(const QString &name) { m_objectName = name; }
+    void report(const UploadProgress &progress);
+    void fail(const QString &error);
+
+private:
+    QString m_objectName;
+    UploadProgress m_last;
+    QString m_error;
+};
+
+class FileStore {
+public:
+    virtual ~FileStore() = default;
+
+    // Starts uploading the local file into the folder ("profilePhotos", "taskDeliverables",
+    // "assetFiles", "files"). The stored object's name ends in fileName (only its last
+    // component is kept) and never collides with an earlier upload. The returned
+    // upload is owned by the caller (parent may be given).
+    virtual FileUpload *upload(const QString &folder, const QString &localPath, const QString &fileName,
+                               QObject *parent = nullptr) = 0;
+    // The address from which anyone holding it can read the object.
+    virtual QCoro::Task<QUrl> downloadUrl(QString objectName) = 0;
+};
+
+} // namespace velmo
+
+Q_DECLARE_METATYPE(velmo::UploadProgress)

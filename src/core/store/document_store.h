@@ -1,0 +1,38 @@
+#pragma once
+
+#include "values/document.h"
+#include "values/paths.h"
+
+#include <QCoroTask>
+
+namespace velmo {
+
+// The document database every controller reads and writes through. All calls
+// are asynchronous and throw PlatformError on failure.
+class DocumentStore {
+public:
+    virtual ~DocumentStore() = default;
+
+    // The document's keys and id; a missing document gives exists == false and no keys.
+    virtual QCoro::Task<Document> read(DocumentPath path) = 0;
+    virtual QCoro::Task<bool> exists(DocumentPath path) = 0;
+    // Afterwards the document holds exactly these keys (created if absent).
+    virtual QCoro::Task<> replace(DocumentPath path, QVariantMap data) = 0;
+    // Sets the given keys and keeps the others; throws NotFound when the document is missing.
+    virtual QCoro::Task<> update(DocumentPath path, QVariantMap data) = 0;
+    // Sets the given keys and keeps the others, creating the document when it is missing.
+    virtual QCoro::Task<> merge(DocumentPath path, QVariantMap data) = 0;
+    // No error when the document is absent. Sub-collections are left alone.
+    virtual QCoro::Task<> remove(DocumentPath path) = 0;
+    // A new document under a store-made id; returns the id.
+    virtual QCoro::Task<QString> add(CollectionPath collection, QVariantMap data) = 0;
+    // A store-made id for a document of this collection, nothing written.
+    virtual QString newId(const CollectionPath &collection) = 0;
+    // Every document of the collection, ordered by id.
+    virtual QCoro::Task<DocumentList> list(CollectionPath collection) = 0;
+    // Every document of the collection ordered by one key (total order over
+    // types: null < bool < numbers < timestamps < text < lists < maps; ties by id).
+    virtual QCoro::Task<DocumentList> query(CollectionPath collection, QString key, SortOrder order) = 0;
+};
+
+} // namespace velmo

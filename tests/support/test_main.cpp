@@ -1,0 +1,24 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cstring>
+#include <memory>
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    bool listing = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
+            listing = true;
+    }
+    // Listing the tests needs no application (CTest lists them at build time).
+    std::unique_ptr<QApplication> app;
+    if (!listing) {
+        qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                         : qgetenv("QT_QPA_PLATFORM"));
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+    return RUN_ALL_TESTS();
+}
