@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/resources.h"
+
 #include <QApplication>
 
 #include <cstring>
@@ -19,6 +21,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                          : qgetenv("QT_QPA_PLATFORM"));
         app = std::make_unique<QApplication>(argc, argv);
+        velmo::initResources();
     }
     return RUN_ALL_TESTS();
 }

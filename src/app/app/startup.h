@@ -1,10 +1,50 @@
 #pragma once
 
+#include <QCoroTask>
+#include <QString>
+
+#include <exception>
+#include <memory>
+
 namespace velmo {
 
-// The start-up sequence: open the preferences, the store, the file store, the
-// image cache and the authentication client, each awaited in turn; register the
-// AuthController; start the root and shape the window. Returns the exit code.
+class MyApp;
+struct CommandLine;
+struct Platform;
+
+// Where the start-up sequence finds its settings and data. Empty fields take
+// the defaults (environment variables, then the XDG locations).
+struct StartupOptions {
+    QString configFile;
+    QString dataDir;
+    // The image cache's directory; empty: "images" in the XDG cache location.
+    QString cacheDir;
+    // The preferences file; empty: Preferences::defaultPath().
+    QString preferencesFile;
+
+    static StartupOptions fromCommandLine(const CommandLine &commandLine);
+};
+
+// Opens the platform services, each awaited in turn: the preferences, the
+// document store on the data directory's database, the file store, the image
+// cache (dropping entries older than 15 days) and the authentication client.
+// Throws PlatformError naming the step that failed; nothing is registered.
+QCoro::Task<std::shared_ptr<Platform>> openPlatform(StartupOptions options);
+
+// Registers the platform and a new AuthController permanently and starts the
+// root, which shows the splash screen in its (not yet shown) window.
+std::unique_ptr<MyApp> startRoot(std::shared_ptr<Platform> platform);
+
+// The whole sequence up to the root: openPlatform, then startRoot. Throws when
+// a step fails; nothing stays registered then.
+QCoro::Task<std::unique_ptr<MyApp>> startVelmo(StartupOptions options);
+
+// The text shown when start-up fails.
+QString startupErrorText(const std::exception &error);
+
+// The start-up sequence: open the platform, start the root, shape the window;
+// a failing step shows its reason and ends the program with a non-zero code.
+// Returns the exit code.
 int runVelmo(int argc, char **argv);
 
 } // namespace velmo

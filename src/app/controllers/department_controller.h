@@ -6,6 +6,9 @@
 
 #include <QCoroTask>
 
+#include <QDateTime>
+
+#include <functional>
 #include <memory>
 
 namespace velmo {
@@ -24,6 +27,18 @@ public:
     RxList<Department> searchedDepartments;
 
     // ----- department operations -----
+
+    // Recomputes searchedDepartments: the profile's departments whose title contains
+    // departmentSearchText, case-insensitively, in their listed order.
+    void getSearchedDepartments();
+    // Creates a department in users/{uid}/departments with departmentIconCode as its
+    // icon, writes its id back and appends it to the profile's departments.
+    // onCreated runs once the document exists (the popup closes then). Reports by snack bar.
+    QCoro::Task<> newDepartment(QDateTime createdAt, QString title, QString uid,
+                                std::function<void()> onCreated = {});
+    // Reads users/{uid}/departments/{departmentId} into currentDepartment; a failed read
+    // keeps the former value.
+    QCoro::Task<> getDepartmentInfo(QString uid, QString departmentId);
 };
 
 } // namespace velmo

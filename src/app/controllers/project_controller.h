@@ -8,9 +8,11 @@
 #include "state/rx.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 namespace velmo {
@@ -61,11 +63,117 @@ public:
 
     // ----- projects of a department and opening a project -----
 
+    // True once a project document has been read since this controller was created.
+    bool projectRead = false;
+
+    // Creates a project in the current department of users/{uid}, with the creator as
+    // its first member and no lead or co-pilot yet; appends it to the profile's
+    // departmentProjects. onCreated runs once the document exists. Reports by snack bar.
+    QCoro::Task<> newProject(QString category, QDateTime createdAt, QString description, QString name,
+                             QString uid, std::function<void()> onCreated = {});
+    // projectCategories: the categories of the projects whose title contains
+    // projectSearchText (case-insensitive), first occurrences, in list order.
+    void getSearchedProjectsCategories();
+    // searchedProjects: the matching projects of one category, in list order.
+    void getSearchedProjects(QString category);
+    // Reloads allUsers with every user document.
+    QCoro::Task<> getUsers();
+    // Writes the project's lastOpened, then opens its dashboard. A failed write opens nothing.
+    QCoro::Task<> updateProjectLastOpenedParameter(QString departmentId, QDateTime time, QString projectId,
+                                                   QString uid);
+    // Points the controller at users/{ownerUid}/departments/{departmentId}/projects/{projectId}
+    // and starts loading it.
+    void updateProject(QString departmentId, QString projectId, QString ownerUid);
+    // Reads the open project into currentProject, then starts the loads of its lists.
+    QCoro::Task<> getProjectData();
+    // Reloads projectMembers from the open project's members.
+    QCoro::Task<> getProjectMembers();
+
     // ----- tasks -----
 
+    // The values of one task as the dialogs and the board hand them to the operations below.
+    struct TaskFields {
+        QString taskTitle;
+        QString taskDescription;
+        QString phase;
+        QString pilot;
+        QString copilot;
+        QString startDate;
+        QString endDate;
+        qint64 priorityLevel = 1;
+        qint64 isDeliverableNeededForCompletion = 1;
+        QVariantList deliverables;
+
+        // Read tolerantly from a task entry: missing keys and values of another type give
+        // "", priority 3, deliverables not needed (2) and no deliverables ("2" stored as
+        // text counts as 2).
+        static TaskFields fromEntry(const Entry &entry);
+    };
+
+    // Reloads todoTasks, inProgressTasks and completedTasks from the signed-in user's
+    // copy; a task whose "status" is missing or unknown lands in completedTasks.
+    QCoro::Task<> getProjectTasks();
+    // Creates the task under one new id in every member's copy; the local entry appears
+    // once the signed-in user's copy is written. "Task added successfully" once every
+    // write has been started.
+    QCoro::Task<> addNewTask(TaskFields fields, QString status);
+    // Moves the task to the end of its list and rewrites its fields (all but
+    // "requiredDeliverables") in every member's copy that holds it, checking each copy first.
+    QCoro::Task<> updateTask(QString taskID, TaskFields fields, QString status);
+    // Removes the task from the list of status and from every member's copy.
+    QCoro::Task<> deleteProjectTask(QString status, QString taskID);
+    // The moves between the lists: the local entry moves at once, the stored copies get
+    // only the new "status" (copies that lack the task are left alone).
+    QCoro::Task<> addToTodo(QString taskID, TaskFields fields, QString status);
+    QCoro::Task<> addToInProgress(QString taskID, TaskFields fields, QString status);
+    QCoro::Task<> addToCompleted(QString taskID, TaskFields fields, QString status,
+                                 std::optional<QVariantList> requiredDeliverables = std::nullopt);
+    // Stores the list under "requiredDeliverables" in every member's copy that holds the task.
+    QCoro::Task<> addRequiredTaskDeliverables(QVariantList requiredDeliverables, QString taskID);
+    // The "profilePhoto" of the last user of allUsers with this uid, or "".
+    QString getProfileUrlFromUID(const QString &uid) const;
+
+    // The list that shows tasks of this status: "todo", "inProgress", anything else completed.
+    RxList<Entry> &taskListFor(const QString &status);
+    // Writes to member copies that were started and have not finished yet.
+    int pendingTaskWrites() const { return m_pendingTaskWrites; }
+
+Q_SIGNALS:
+    // pendingTaskWrites() went back to 0.
+    void taskWritesSettled();
+
+private:
+    int m_pendingTaskWrites = 0;
+    static QCoro::Task<> awaitTaskWrite(std::shared_ptr<ProjectController> self, QCoro::Task<> write);
+    static QCoro::Task<> appendWhenWritten(std::shared_ptr<ProjectController> self, QCoro::Task<> write,
+                                           Entry entry, QString status);
+    QCoro::Task<> moveTask(QString taskID, TaskFields fields, QString status, QString newStatus,
+                           std::optional<QVariantList> requiredDeliverables, QString failureText);
+
+public:
     // ----- deliverables -----
 
+    // Lets the user pick files and uploads them into "taskDeliverables/"; each finished
+    // upload appends {"urlDownload", "filename"} to deliverableFiles. A cancelled pick does nothing.
+    QCoro::Task<> addTaskDeliverables();
+    // The uploads of addTaskDeliverables for files already picked: one upload per file
+    // name (a later path with the name of an earlier one takes its place), all side by side.
+    void uploadTaskDeliverables(QStringList localPaths);
+
+private:
+    static QCoro::Task<> uploadTaskDeliverable(std::shared_ptr<ProjectController> self, QString localPath,
+                                               QString fileName);
+
+public:
+
     // ----- timeline -----
+
+    // Writes a task's new first and last day ("startDate", "endDate" as date texts,
+    // no other key) into every member's copy that holds the task, checking the
+    // copies one after another, then starts reloading the task lists. Completes
+    // once the started writes have run; a failing check or start shows the error
+    // snack bar and skips the remaining members and the reload.
+    QCoro::Task<> updateTaskDateFromGanttChart(QDate end, QDate start, QString taskId);
 };
 
 } // namespace velmo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -13,8 +14,11 @@ class QWidget;
 
 namespace velmo {
 
+class FadeCurtain;
+
 // Screens by route name, so that controllers can move between screens without
-// knowing the screen classes. Pages register a factory for their route.
+// knowing the screen classes. Screens register a factory for their route in
+// registerRoutes() (app/route_table.cpp).
 namespace routes {
 inline const QString splash = QStringLiteral("splash");
 inline const QString auth = QStringLiteral("auth");
@@ -26,7 +30,10 @@ inline const QString timeline = QStringLiteral("timeline");
 inline const QString photoView = QStringLiteral("photoView");
 } // namespace routes
 
-// The screen stack of the window: push, back, replace-all, with a 300 ms fade.
+// The screen stack of the window: push, back, replace-all, with a 300 ms fade
+// between the screen that leaves and the one that shows. A screen that leaves
+// the stack is deleted (at the next turn of the event loop, so a screen may
+// navigate away from inside one of its own signals).
 class Navigator : public QObject {
     Q_OBJECT
 public:
@@ -35,16 +42,25 @@ public:
     static Navigator &instance();
 
     void registerRoute(const QString &name, Factory factory);
-    // The widget that shows the stack (set by the main window).
+    bool hasRoute(const QString &name) const;
+    // The widget that shows the stack (set by the main window). Attaching to
+    // another stack forgets the screens of the previous one.
     void attach(QStackedWidget *stack);
+    QStackedWidget *stack() const;
 
+    // Opens the route's screen on top. Unknown routes change nothing (a warning is printed).
     void push(const QString &route, const QVariantMap &args = {});
-    void back();
+    // One step back: closes the top dialog, else the open drawer, else leaves
+    // the top screen. The last screen stays. True when something closed.
+    bool back();
+    // Leaves every screen and opens the route's screen alone.
     void replaceAll(const QString &route, const QVariantMap &args = {});
 
     QString currentRoute() const;
     QWidget *currentPage() const;
     int depth() const;
+    // Whether a fade between screens is running.
+    bool isFading() const;
 
 Q_SIGNALS:
     void currentChanged(const QString &route);
@@ -55,11 +71,16 @@ private:
         QPointer<QWidget> page;
     };
     QWidget *build(const QString &route, const QVariantMap &args);
-    void show(QWidget *page, bool animate);
+    void prune();
+    // Covers the stack with a picture of what it shows now, fading out over 300 ms.
+    void startFade();
+    void show(QWidget *page);
+    void dispose(QWidget *page);
 
     QHash<QString, Factory> m_factories;
     QPointer<QStackedWidget> m_stack;
     QList<Entry> m_entries;
+    QPointer<FadeCurtain> m_curtain;
 };
 
 } // namespace velmo

@@ -1,13 +1,34 @@
 #pragma once
 
+// Deployment settings are read from an INI file: "velmo.conf" in the XDG config
+// location (user first, then the system directories), or the file named by
+// --config FILE or the environment variable VELMO_CONFIG. Every key is optional;
+// an absent key keeps the default below. docs/velmo.conf.example shows them all.
+//
+//   [cloud]       apiKey, appId, messagingSenderId, projectId, authDomain, storageBucket
+//   [backend]     mode ("embedded" or "server"), serverUrl
+//   [google]      clientId, clientSecret, authorizationUrl, tokenUrl, userInfoUrl
+//   [thumbnails]  pdf, doc, xls, ppt, other   (addresses of the file-type pictures)
+//
+// Values containing commas must be quoted ("a,b"): unquoted they are read as a list
+// and joined again with ",".
+
 #include <QString>
-#include <QStringList>
 #include <QUrl>
 
 namespace velmo {
 
-// What whoever deploys Velmo chooses: read from an INI file ("velmo.conf" in the
-// XDG config location, or the file named by --config / VELMO_CONFIG).
+// Addresses of the pictures shown for attached files by type. Empty when not configured.
+struct ThumbnailUrls {
+    QUrl pdf;
+    QUrl doc;
+    QUrl xls;
+    QUrl ppt;
+    QUrl other;
+    bool operator==(const ThumbnailUrls &) const = default;
+};
+
+// What whoever deploys Velmo chooses.
 struct DeploymentSettings {
     // The cloud app's six settings.
     QString apiKey;
@@ -28,12 +49,15 @@ struct DeploymentSettings {
     QUrl googleTokenUrl = QUrl(QStringLiteral("https://oauth2.googleapis.com/token"));
     QUrl googleUserInfoUrl = QUrl(QStringLiteral("https://openidconnect.googleapis.com/v1/userinfo"));
 
-    // Thumbnails of file types in the notes column: pdf, doc, xls, ppt, other.
-    QStringList thumbnailUrls;
+    ThumbnailUrls thumbnails;
 
-    // Reads the file; keys that are absent keep their defaults. A missing file gives the defaults.
+    bool operator==(const DeploymentSettings &) const = default;
+
+    // Reads the file; keys that are absent (or addresses that do not parse) keep
+    // their defaults. A missing or unreadable file gives the defaults.
     static DeploymentSettings load(const QString &iniPath);
-    // The file to read: the explicit path if given, else VELMO_CONFIG, else the XDG default.
+    // The file to read: the explicit path if given, else VELMO_CONFIG, else
+    // "velmo.conf" in the application's XDG config location.
     static QString resolvePath(const QString &explicitPath);
 };
 

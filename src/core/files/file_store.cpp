@@ -11,7 +11,7 @@ QCoro::Task<> FileUpload::done()
     if (!isFinished())
         co_await qCoro(this, &FileUpload::finished);
     if (m_last.state == UploadProgress::State::Error)
-        throw PlatformError(PlatformError::Kind::Internal, m_error);
+        throw PlatformError(m_errorKind, m_error);
 }
 
 void FileUpload::report(const UploadProgress &progress)
@@ -22,9 +22,10 @@ void FileUpload::report(const UploadProgress &progress)
         Q_EMIT finished();
 }
 
-void FileUpload::fail(const QString &error)
+void FileUpload::fail(const QString &error, PlatformError::Kind kind)
 {
     m_error = error;
+    m_errorKind = kind;
     UploadProgress p = m_last;
     p.state = UploadProgress::State::Error;
     report(p);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "values/platform_error.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -26,8 +28,9 @@ public:
     UploadProgress lastProgress() const { return m_last; }
     bool isFinished() const { return m_last.state != UploadProgress::State::Running; }
     QString errorText() const { return m_error; }
+    PlatformError::Kind errorKind() const { return m_errorKind; }
 
-    // Resolves once the upload is over; throws PlatformError when it failed.
+    // Resolves once the upload is over; throws PlatformError (of errorKind()) when it failed.
     QCoro::Task<> done();
 
 Q_SIGNALS:
@@ -37,12 +40,13 @@ Q_SIGNALS:
 protected:
     void setObjectNameValue(const QString &name) { m_objectName = name; }
     void report(const UploadProgress &progress);
-    void fail(const QString &error);
+    void fail(const QString &error, PlatformError::Kind kind = PlatformError::Kind::Internal);
 
 private:
     QString m_objectName;
     UploadProgress m_last;
     QString m_error;
+    PlatformError::Kind m_errorKind = PlatformError::Kind::Internal;
 };
 
 class FileStore {

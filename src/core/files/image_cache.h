@@ -1,32 +1,44 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QByteArray>
-#include <QHash>
+#include <QCoroTask>
 #include <QString>
 #include <QUrl>
+
+#include <chrono>
 
 class QNetworkAccessManager;
 
 namespace velmo {
 
 // Picture bytes by URL, kept on disk so that each picture is fetched only once.
-// Handles http(s) and file URLs.
+// Handles http(s) and file URLs. An entry's file name is a hash of its URL; all
+// disk work runs off the calling thread.
 class ImageCache {
 public:
     explicit ImageCache(QString directory);
     ~ImageCache();
+    ImageCache(const ImageCache &) = delete;
+    ImageCache &operator=(const ImageCache &) = delete;
 
-    // Creates the directory and removes entries older than maxAgeDays.
+    // Creates the directory and removes entries last written more than maxAgeDays ago.
     QCoro::Task<> open(int maxAgeDays = 15);
-    // The bytes of the picture; throws PlatformError when it cannot be had.
+    // The bytes of the picture, from the cache when it holds them, else fetched
+    // and kept. Throws PlatformError: Invalid for an unsupported URL, NotFound for
+    // a missing file or an HTTP 404/410, Network when the server cannot be reached,
+    // does not answer within the timeout or answers with another error status.
     QCoro::Task<QByteArray> fetch(QUrl url);
     QString directory() const { return m_directory; }
 
-private:
+    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+
+    // The cache file that holds (or would hold) the URL's bytes.
     QString entryPath(const QUrl &url) const;
+
+private:
     QString m_directory;
     QNetworkAccessManager *m_network = nullptr;
+    std::chrono::milliseconds m_timeout{30000};
 };
 
 } // namespace velmo

@@ -18,7 +18,7 @@ CREATE TABLE IF NOT EXISTS documents (
 CREATE TABLE IF NOT EXISTS accounts (
     uid TEXT PRIMARY KEY,
     email TEXT NOT NULL,
-    email_key TEXT NOT NULL UNIQUE,
+    email_key TEXT NOT NULL,
     password_hash TEXT,
     display_name TEXT,
     photo_url TEXT,
@@ -27,6 +27,8 @@ CREATE TABLE IF NOT EXISTS accounts (
     created_at INTEGER NOT NULL,
     UNIQUE (provider, provider_subject)
 );
+-- One password account per e-mail; a Google account is its subject's alone.
+CREATE UNIQUE INDEX IF NOT EXISTS accounts_password_email ON accounts (email_key) WHERE provider = 'password';
 CREATE TABLE IF NOT EXISTS session (
     slot INTEGER PRIMARY KEY CHECK (slot = 1),
     uid TEXT NOT NULL REFERENCES accounts(uid) ON DELETE CASCADE
@@ -37,9 +39,13 @@ CREATE TABLE IF NOT EXISTS session (
 SqliteDatabase::~SqliteDatabase()
 {
     if (m_pool) {
-        sqlite3 *db = m_db;
         // Close on the thread that owns the connection, after every queued statement.
-        m_pool->start([db] { sqlite3_close_v2(db); });
+        m_pool->start([this] {
+            for (auto &[sql, statement] : m_statements)
+                sqlite3_finalize(statement);
+            m_statements.clear();
+            sqlite3_close_v2(m_db);
+        });
         m_pool->waitForDone();
     }
 }
@@ -64,6 +70,18 @@ void SqliteDatabase::exec(sqlite3 *db, const char *sql)
     }
 }
 
+sqlite3_stmt *SqliteDatabase::cachedStatement(const char *sql)
+{
+    auto it = m_statements.find(sql);
+    if (it != m_statements.end())
+        return it->second;
+    sqlite3_stmt *statement = nullptr;
+    check(m_db, sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr),
+          "Preparing a statement");
+    m_statements.emplace(sql, statement);
+    return statement;
+}
+
 void SqliteDatabase::openOnWorker()
 {
     const QFileInfo info(m_path);
@@ -83,7 +101,7 @@ void SqliteDatabase::openOnWorker()
     sqlite3_busy_timeout(m_db, 5000);
     try {
         exec(m_db, "PRAGMA journal_mode=WAL;");
-        exec(m_db, "PRAGMA synchronous=FULL;");
+        exec(m_db, "PRAGMA synchronous=NORMAL;");
         exec(m_db, "PRAGMA foreign_keys=ON;");
         exec(m_db, kSchema);
         // Reading the schema back proves the file really is a database.

@@ -11,9 +11,12 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 #include <type_traits>
+#include <unordered_map>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace velmo {
 
@@ -24,8 +27,15 @@ class SqliteDatabase : public std::enable_shared_from_this<SqliteDatabase> {
 public:
     ~SqliteDatabase();
 
-    // Opens (creating when missing) the database: WAL, synchronous=FULL,
+    // Opens (creating when missing) the database: WAL, synchronous=NORMAL,
     // foreign keys on, and the schema of documents and accounts.
+    //
+    // WAL with synchronous=NORMAL: a commit is appended to the write-ahead log
+    // before the call returns, so a write that was acknowledged survives the
+    // process being killed at any moment; only a power cut or kernel crash may
+    // take back the last commits since the previous checkpoint, and the file
+    // stays consistent either way. FULL would add an fsync to every commit
+    // (milliseconds each on common disks) for the power-cut case only.
     // Throws PlatformError(Internal) when the file cannot be opened or read.
     static QCoro::Task<std::shared_ptr<SqliteDatabase>> open(QString path);
 
@@ -35,15 +45,20 @@ public:
     auto run(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn, sqlite3 *>>
     {
         using R = std::invoke_result_t<Fn, sqlite3 *>;
+        // The coroutine frame keeps the database alive until the result is back on
+        // the caller's thread. The worker task holds a plain pointer: the last
+        // reference must never be dropped on the worker, whose destructor waits
+        // for the worker to finish.
         auto self = shared_from_this();
+        SqliteDatabase *raw = this;
         auto outcome = std::make_shared<Outcome<R>>();
         // Named, not a temporary: g++ 12 mishandles temporaries inside co_await.
-        QFuture<void> done = QtConcurrent::run(m_pool.get(), [self, fn, outcome]() mutable {
+        QFuture<void> done = QtConcurrent::run(m_pool.get(), [raw, fn, outcome]() mutable {
             try {
                 if constexpr (std::is_void_v<R>)
-                    fn(self->m_db);
+                    fn(raw->m_db);
                 else
-                    outcome->value.emplace(fn(self->m_db));
+                    outcome->value.emplace(fn(raw->m_db));
             } catch (...) {
                 outcome->error = std::current_exception();
             }
@@ -62,6 +77,11 @@ public:
     // Runs SQL that returns no rows.
     static void exec(sqlite3 *db, const char *sql);
 
+    // Worker only: the prepared statement for sql, prepared on first use and kept
+    // until the connection closes. Hand it back reset (SqliteStatement does).
+    // Throws PlatformError(Internal) when the SQL does not prepare.
+    sqlite3_stmt *cachedStatement(const char *sql);
+
 private:
     template<typename R>
     struct Outcome {
@@ -74,6 +94,8 @@ private:
 
     QString m_path;
     sqlite3 *m_db = nullptr;
+    // Touched only on the worker.
+    std::unordered_map<std::string, sqlite3_stmt *> m_statements;
     std::unique_ptr<QThreadPool> m_pool;
 };
 

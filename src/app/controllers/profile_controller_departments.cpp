@@ -1,0 +1,87 @@
+#include "controllers/profile_controller.h"
+
+#include "state/platform.h"
+#include "values/paths.h"
+
+#include <exception>
+
+namespace velmo {
+
+using namespace Qt::StringLiterals;
+
+QCoro::Task<> ProfileController::getDepartments()
+{
+    auto self = shared_from_this();
+    departmentsLoading = true;
+    departments.clear();
+    try {
+        auto store = platform().store;
+        const DocumentList docs
+            = co_await store->query(paths::departments(profileUid()), u"createdAt"_s, SortOrder::Ascending);
+        QList<Department> read;
+        read.reserve(docs.size());
+        for (const Document &doc : docs)
+            read.append(Department::fromSnap(doc));
+        departments.set(std::move(read));
+        departmentsLoading = false;
+    } catch (const std::exception &) {
+        // Reported nowhere: the busy indicator stays.
+    }
+}
+
+QList<QString> ProfileController::categoryChoicesFor(const QList<Project> &projects)
+{
+    QList<QString> choices;
+    for (const Project &p : projects) {
+        // A project stored without a category has nothing to offer.
+        if (p.category && !p.category->isEmpty() && !choices.contains(*p.category))
+            choices.append(*p.category);
+    }
+    choices.append(kCreateNewCategory);
+    if (!choices.contains(k3dDesign))
+        choices.append(k3dDesign);
+    if (!choices.contains(kOpticalDesign))
+        choices.append(kOpticalDesign);
+    return choices;
+}
+
+QCoro::Task<> ProfileController::getDepartmentProjects(QString departmentId)
+{
+    auto self = shared_from_this();
+    projectsLoading = true;
+    departmentProjects.clear();
+    categoryChoices.clear();
+    try {
+        auto store = platform().store;
+        const DocumentList docs = co_await store->query(paths::projects(profileUid(), departmentId),
+                                                        u"lastOpened"_s, SortOrder::Ascending);
+        QList<Project> read;
+        read.reserve(docs.size());
+        for (const Document &doc : docs)
+            read.append(Project::fromSnap(doc));
+        departmentProjects.set(read);
+        projectsLoading = false;
+        categoryChoices.set(categoryChoicesFor(read));
+    } catch (const std::exception &) {
+        // Reported nowhere: the busy indicator stays.
+    }
+}
+
+QCoro::Task<> ProfileController::updateLastOpenedProject(QString projectId, QString departmentId)
+{
+    auto self = shared_from_this();
+    currentUser.modify([&](User &u) {
+        u.lastOpenedProjectId = projectId;
+        u.lastOpenedDocumentId = departmentId;
+    });
+    notifyObservers();
+    try {
+        auto store = platform().store;
+        const QVariantMap keys{{u"lastOpenedProjectId"_s, projectId}, {u"lastOpenedDocumentId"_s, departmentId}};
+        co_await store->update(paths::user(profileUid()), keys);
+    } catch (const std::exception &) {
+        // Reported nowhere.
+    }
+}
+
+} // namespace velmo

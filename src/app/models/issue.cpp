@@ -1,0 +1,68 @@
+#include "models/issue.h"
+
+#include "models/date_text.h"
+#include "models/field_reader.h"
+
+#include <algorithm>
+
+namespace velmo {
+
+namespace {
+
+bool chartOrder(const IssueRef &a, const IssueRef &b)
+{
+    // Issues without dates go last, keeping their list order.
+    if (a->hasDates() != b->hasDates())
+        return a->hasDates();
+    if (a->startTime != b->startTime)
+        return a->startTime < b->startTime;
+    if (a->endTime != b->endTime)
+        return a->endTime < b->endTime;
+    return a->number < b->number;
+}
+
+} // namespace
+
+QDate issueDateFromText(const QVariant &text)
+{
+    if (text.typeId() != QMetaType::QString)
+        return {};
+    return fromDateText(text.toString()).value_or(QDate());
+}
+
+IssueRef issueFromTask(const QVariantMap &task, int number)
+{
+    auto issue = std::make_shared<Issue>();
+    issue->id = fields::textOr(task, QStringLiteral("taskID"));
+    issue->number = number;
+    issue->title = fields::textOr(task, QStringLiteral("taskTitle"));
+    issue->startTime = issueDateFromText(task.value(QStringLiteral("startDate")));
+    issue->endTime = issueDateFromText(task.value(QStringLiteral("endDate")));
+    return issue;
+}
+
+IssueList issuesFromTasks(const QList<QVariantMap> &todo, const QList<QVariantMap> &inProgress,
+                          const QList<QVariantMap> &completed)
+{
+    IssueList issues;
+    issues.reserve(todo.size() + inProgress.size() + completed.size());
+    for (const QVariantMap &task : todo)
+        issues.append(issueFromTask(task, 1));
+    for (const QVariantMap &task : inProgress)
+        issues.append(issueFromTask(task, 2));
+    for (const QVariantMap &task : completed)
+        issues.append(issueFromTask(task, 3));
+    return issues;
+}
+
+void sortIssues(IssueList &issues)
+{
+    std::stable_sort(issues.begin(), issues.end(), chartOrder);
+}
+
+bool issuesAreSorted(const IssueList &issues)
+{
+    return std::is_sorted(issues.begin(), issues.end(), chartOrder);
+}
+
+} // namespace velmo

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "controllers/gantt_day_scale.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+namespace velmo {
+
+class GanttChartController;
+class ScrollPosition;
+
+// One cell of the month row: it stands over that month's day cells.
+struct MonthCell {
+    QDate month; // its first day
+    double x = 0;
+    double width = 0;
+    QString label; // "MARCH - 24"
+};
+
+// The month cells from the chart's first month until they cover every day of
+// the chart (the last may reach past its end).
+QList<MonthCell> monthCells(const DayScale &scale);
+// "JANUARY" .. "DECEMBER".
+QString monthName(int month);
+
+// The two header rows above the grid: the months on top, the days below, on a
+// blue background, scrolled sideways with the chart. Draws only the visible cells.
+class ChartHeader : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChartHeader(QWidget *parent = nullptr);
+
+    // The chart's range or zoom changed.
+    void relayout();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    GanttChartController &m_controller;
+    std::shared_ptr<ScrollPosition> m_scroll;
+    DayScale m_scale;
+    QList<MonthCell> m_months;
+    QList<QString> m_dayLabels; // "01" .. "31"
+    double m_dayLabelWidth = 0;
+    QFont m_font;
+    // Dragging the header scrolls the chart.
+    bool m_pressed = false;
+    double m_pressX = 0;
+    double m_pressOffset = 0;
+};
+
+} // namespace velmo

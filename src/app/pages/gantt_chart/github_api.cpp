@@ -1,0 +1,46 @@
+#include "pages/gantt_chart/github_api.h"
+
+#include "controllers/gantt_chart_controller.h"
+
+namespace velmo {
+
+namespace {
+constexpr int kDaysBeforeLatestEnd = 180;
+constexpr int kDaysAfterLatestEnd = 360;
+} // namespace
+
+QDate GitHubAPI::chartStartFor(const QDate &latestEnd)
+{
+    const QDate before = latestEnd.addDays(-kDaysBeforeLatestEnd);
+    return QDate(before.year(), before.month(), 1);
+}
+
+QDate GitHubAPI::chartEndFor(const QDate &latestEnd)
+{
+    return latestEnd.addDays(kDaysAfterLatestEnd);
+}
+
+QDate GitHubAPI::latestEnd(const IssueList &issues)
+{
+    QDate latest;
+    for (const IssueRef &issue : issues) {
+        if (issue->hasDates() && (!latest.isValid() || issue->endTime > latest))
+            latest = issue->endTime;
+    }
+    return latest;
+}
+
+IssueList &GitHubAPI::getIssuesList(IssueList &issues)
+{
+    auto &controller = GanttChartController::instance();
+    // Bars whose stored dates are not dates have no day on the chart; with
+    // none dated at all the chart is laid around today.
+    QDate latest = latestEnd(issues);
+    if (!latest.isValid())
+        latest = QDate::currentDate();
+    controller.setChartRange(chartStartFor(latest), chartEndFor(latest));
+    controller.issues = issues;
+    return issues;
+}
+
+} // namespace velmo

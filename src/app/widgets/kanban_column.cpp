@@ -1,0 +1,172 @@
+#include "widgets/kanban_column.h"
+
+#include "constants/colors.h"
+#include "constants/fonts.h"
+#include "constants/screen_size.h"
+#include "constants/task_board_style.h"
+#include "constants/theme.h"
+#include "controllers/project_controller.h"
+#include "widgets/list_of_tasks.h"
+#include "widgets/loading_indicator.h"
+#include "widgets/plus_icon_widget.h"
+#include "widgets/status_container.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace velmo {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The column's panel: the theme box decoration painted by hand (no graphics
+// effect, so scrolling the cards never re-renders the panel off screen).
+class ColumnPanel : public QWidget {
+public:
+    explicit ColumnPanel(QWidget *parent) : QWidget(parent)
+    {
+        const int inset = qCeil(shadowExtent(lightThemeBoxDecoration));
+        setContentsMargins(inset + board::panelPadding, board::panelPadding, inset + board::panelPadding,
+                           inset + board::panelPadding);
+    }
+    void setDark(bool dark)
+    {
+        m_dark = dark;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const int inset = qCeil(shadowExtent(lightThemeBoxDecoration));
+        const QRectF box = QRectF(rect()).adjusted(inset, 0, -inset, -inset);
+        paintBoxDecoration(p, box, themeBoxDecoration(m_dark));
+    }
+
+private:
+    bool m_dark = false;
+};
+
+QLabel *centredText(const QString &text, int size, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setFont(montserrat(size, 600));
+    return label;
+}
+
+} // namespace
+
+KanbanColumn::KanbanColumn(std::shared_ptr<ProjectController> controller, const QString &title,
+                           const QString &status, const QString &emptyText, const QColor &stripColor, QWidget *parent)
+    : QWidget(parent), m_controller(std::move(controller)), m_title(title), m_status(status), m_emptyText(emptyText)
+{
+    setAccessibleName(title);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_titleBar = statusContainer(title, this);
+    column->addWidget(m_titleBar);
+    m_gap = new QWidget(this);
+    column->addWidget(m_gap);
+
+    auto *panel = new ColumnPanel(this);
+    m_panel = panel;
+    auto *inside = new QVBoxLayout(panel);
+    inside->setContentsMargins(panel->contentsMargins());
+    panel->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(panel);
+    inside->addWidget(m_pages);
+
+    auto *busy = new QWidget(m_pages);
+    auto *busyColumn = new QVBoxLayout(busy);
+    busyColumn->addStretch(1);
+    busyColumn->addWidget(new LoadingIndicator(std::nullopt, busy), 0, Qt::AlignHCenter);
+    m_busyText = centredText(u"Please wait\n Task is being updated"_s, board::busyTextSize, busy);
+    busyColumn->addWidget(m_busyText);
+    busyColumn->addStretch(1);
+    m_pages->addWidget(busy);
+
+    auto *cards = new QWidget(m_pages);
+    auto *cardsColumn = new QVBoxLayout(cards);
+    cardsColumn->setContentsMargins(0, 0, 0, 0);
+    cardsColumn->setSpacing(4);
+    m_content = new QStackedWidget(cards);
+    m_list = new ListOfTasks(m_controller, status, stripColor, m_content);
+    m_empty = centredText(emptyText, board::emptyTextSize, m_content);
+    m_content->addWidget(m_list);
+    m_content->addWidget(m_empty);
+    cardsColumn->addWidget(m_content, 1);
+    PlusIconOptions plus;
+    plus.status = status;
+    plus.accessibleName = u"Add task to "_s + title;
+    m_plus = plusIconWidget(plus, cards);
+    cardsColumn->addWidget(m_plus);
+    m_pages->addWidget(cards);
+    column->addWidget(panel);
+    column->addStretch(1);
+
+    m_controller->taskSaving.observe(this, [this] { refresh(); });
+    m_controller->taskListFor(status).observe(this, [this] { refresh(); });
+    onScreenResize(this, [this] { relayout(); });
+    setDark(isDarkTheme());
+    relayout();
+    refresh();
+}
+
+void KanbanColumn::setDark(bool dark)
+{
+    static_cast<ColumnPanel *>(m_panel)->setDark(dark);
+    m_list->setDark(dark);
+    const QColor text = dark ? colors::white60 : colors::accent;
+    for (QLabel *label : {m_empty, m_busyText}) {
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, text);
+        label->setPalette(pal);
+    }
+}
+
+void KanbanColumn::relayout()
+{
+    const qreal height = screenHeight(this);
+    m_gap->setFixedHeight(qRound(height * board::columnGapShare));
+    m_panel->setFixedHeight(qRound(height * board::columnPanelHeightShare));
+}
+
+void KanbanColumn::refresh()
+{
+    if (m_controller->taskSaving())
+        m_face = Face::Busy;
+    else if (m_controller->taskListFor(m_status).isEmpty())
+        m_face = Face::Empty;
+    else
+        m_face = Face::Cards;
+    m_pages->setCurrentIndex(m_face == Face::Busy ? 0 : 1);
+    m_content->setCurrentIndex(m_face == Face::Empty ? 1 : 0);
+}
+
+KanbanColumn *todoKanbanList(std::shared_ptr<ProjectController> controller, QWidget *parent)
+{
+    return new KanbanColumn(std::move(controller), u"TO DO"_s, u"todo"_s, u"No task in Todo list"_s,
+                            board::todoStrip, parent);
+}
+
+KanbanColumn *inprogressKanbanList(std::shared_ptr<ProjectController> controller, QWidget *parent)
+{
+    return new KanbanColumn(std::move(controller), u"IN PROGRESS"_s, u"inProgress"_s, u"No task in is progress"_s,
+                            board::inProgressStrip, parent);
+}
+
+KanbanColumn *completedKanbanList(std::shared_ptr<ProjectController> controller, QWidget *parent)
+{
+    return new KanbanColumn(std::move(controller), u"COMPLETED"_s, u"completed"_s, u"No task in completed list"_s,
+                            board::completedStrip, parent);
+}
+
+} // namespace velmo

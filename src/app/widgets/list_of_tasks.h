@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QListView>
+
+#include <memory>
+
+namespace velmo {
+
+class ProjectController;
+class TaskBoardModel;
+class TaskCardDelegate;
+
+// The task cards of one board column (listOfTasks for each entry): expandable
+// cards that start collapsed; a tap on a card toggles it and keeps it in view,
+// the pencil of an expanded card opens its menu, a deliverable tile opens the
+// file. Only the cards on screen are laid out and painted, so a column of
+// thousands of tasks opens and scrolls as fast as a short one.
+//
+// Keyboard: Up/Down move between cards, Return or Space toggles the current
+// card, the menu key (or Shift+F10) opens its menu.
+class ListOfTasks : public QListView {
+    Q_OBJECT
+public:
+    ListOfTasks(std::shared_ptr<ProjectController> controller, const QString &status, const QColor &stripColor,
+                QWidget *parent = nullptr);
+    ~ListOfTasks() override;
+
+    TaskBoardModel *boardModel() const { return m_model; }
+    TaskCardDelegate *cardDelegate() const { return m_delegate; }
+
+    void toggleCard(int row);
+    // Opens the menu of the card at globalPos (returns the menu, owned by this view).
+    class QMenu *openMenu(int row, const QPoint &globalPos);
+    void openDeliverable(int row, int deliverable);
+    void setDark(bool dark);
+
+    void doItemsLayout() override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    // Replaces the guessed heights of the cards in and just below the viewport with
+    // exact ones, keeping the first card in view where it was.
+    void measureVisibleRows();
+
+    std::shared_ptr<ProjectController> m_controller;
+    TaskBoardModel *m_model = nullptr;
+    TaskCardDelegate *m_delegate = nullptr;
+    bool m_measuring = false;
+};
+
+} // namespace velmo

@@ -1,0 +1,189 @@
+#include "widgets/photo_view.h"
+
+#include "constants/colors.h"
+#include "constants/fonts.h"
+#include "constants/icons.h"
+#include "constants/sizes.h"
+#include "shell/navigator.h"
+#include "state/platform.h"
+#include "widgets/image_loader.h"
+#include "widgets/loading_indicator.h"
+#include "widgets/zoomable_image.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QSaveFile>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace velmo {
+
+QString photoSuggestedName(const QString &fileName)
+{
+    const qsizetype dot = fileName.indexOf(QLatin1Char('.'));
+    return dot < 0 ? fileName : fileName.left(dot);
+}
+
+QString photoSavePath(const QString &chosenPath, const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : fileName.mid(dot + 1);
+    if (extension.isEmpty())
+        return chosenPath;
+    return chosenPath + QLatin1Char('.') + extension;
+}
+
+namespace {
+
+// The white back arrow of size 40.
+class BackArrow : public QToolButton {
+public:
+    explicit BackArrow(QWidget *parent) : QToolButton(parent)
+    {
+        setAccessibleName(QStringLiteral("Back"));
+        setToolTip(QStringLiteral("Back"));
+        setCursor(Qt::PointingHandCursor);
+        setAutoRaise(true);
+        setFont(materialIcons(sizes::photoViewBackSize));
+        setText(icons::glyph(icons::arrowBack));
+        setFixedSize(sizes::photoViewBackSize + 8, sizes::photoViewBackSize + 8);
+        setStyleSheet(QStringLiteral("QToolButton { color: white; background: transparent; border: none; }"
+                                     "QToolButton:hover { background: rgba(255,255,255,30); border-radius: 24px; }"
+                                     "QToolButton:focus { border: 1px dotted white; border-radius: 24px; }"));
+    }
+};
+
+} // namespace
+
+PhotoView::PhotoView(const QString &url, const QString &fileName, QWidget *parent)
+    : QWidget(parent), m_url(url), m_fileName(fileName)
+{
+    setAccessibleName(fileName);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, colors::black);
+    setPalette(palette);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto *backColumn = new QVBoxLayout;
+    backColumn->setContentsMargins(sizes::photoViewBackMargin, sizes::photoViewBackMargin,
+                                   sizes::photoViewBackMargin, sizes::photoViewBackMargin);
+    auto *back = new BackArrow(this);
+    connect(back, &QToolButton::clicked, this, [] { Navigator::instance().back(); });
+    backColumn->addWidget(back);
+    backColumn->addStretch(1);
+    row->addLayout(backColumn);
+
+    auto *area = new QWidget(this);
+    auto *stack = new QStackedLayout(area);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    m_image = new ZoomableImage(area);
+    m_image->setAccessibleName(fileName);
+    m_image->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_image, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { showContextMenu(m_image->mapToGlobal(pos)); });
+    m_loading = new LoadingIndicator(colors::white, area);
+    stack->addWidget(m_image);
+    stack->addWidget(m_loading);
+    m_loading->raise();
+    row->addWidget(area, 1);
+
+    load(QPointer<PhotoView>(this), url);
+}
+
+QCoro::Task<> PhotoView::load(QPointer<PhotoView> self, QString url)
+{
+    QImage image;
+    try {
+        image = co_await loadImage(url);
+    } catch (...) {
+        image = QImage();
+    }
+    if (!self)
+        co_return;
+    self->m_loading->hide();
+    if (!image.isNull())
+        self->m_image->setImage(image);
+}
+
+QMenu *PhotoView::showContextMenu(const QPoint &globalPos)
+{
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setStyleSheet(QStringLiteral("QMenu { background: black; color: white; border: 1px solid #333; }"
+                                       "QMenu::item { padding: 8px 24px; }"
+                                       "QMenu::item:selected { background: #333; }"));
+    menu->setFont(montserrat(sizes::popTextSize, 600));
+    QAction *download = menu->addAction(QStringLiteral("Download"));
+    connect(download, &QAction::triggered, this, [this] { openSaveDialog(); });
+    menu->popup(globalPos);
+    return menu;
+}
+
+QFileDialog *PhotoView::openSaveDialog()
+{
+    auto *dialog = new QFileDialog(this, QStringLiteral("Save file"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->selectFile(photoSuggestedName(m_fileName));
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
+        if (!path.isEmpty())
+            saveTo(path);
+    });
+    dialog->open();
+    return dialog;
+}
+
+void PhotoView::saveTo(const QString &chosenPath)
+{
+    download(QPointer<PhotoView>(this), m_url, photoSavePath(chosenPath, m_fileName));
+}
+
+QCoro::Task<> PhotoView::download(QPointer<PhotoView> self, QString url, QString path)
+{
+    bool ok = false;
+    try {
+        auto images = platform().images;
+        if (images) {
+            const QByteArray bytes = co_await images->fetch(QUrl(url));
+            QSaveFile file(path);
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(bytes);
+                ok = file.commit();
+            }
+        }
+    } catch (...) {
+        ok = false;
+    }
+    if (self)
+        Q_EMIT self->downloadFinished(path, ok);
+}
+
+void registerPhotoViewRoute()
+{
+    Navigator::instance().registerRoute(routes::photoView, [](const QVariantMap &args) -> QWidget * {
+        return new PhotoView(args.value(QStringLiteral("url")).toString(),
+                             args.value(QStringLiteral("fileName")).toString());
+    });
+}
+
+void openPhotoView(const QString &url, const QString &fileName)
+{
+    static const bool registered = [] {
+        registerPhotoViewRoute();
+        return true;
+    }();
+    Q_UNUSED(registered);
+    Navigator::instance().push(routes::photoView,
+                               {{QStringLiteral("url"), url}, {QStringLiteral("fileName"), fileName}});
+}
+
+} // namespace velmo

@@ -1,0 +1,24 @@
+#include "widgets/pop_text.h"
+
+#include "constants/fonts.h"
+#include "constants/sizes.h"
+
+namespace velmo {
+
+AutoSizeText *popText(const QString &text, QWidget *parent)
+{
+    AutoSizeTextStyle style;
+    style.fontSize = sizes::popTextSize;
+    style.minFontSize = sizes::popTextSize;
+    style.maxLines = 1;
+    style.fontWeight = 600;
+    style.overflow = TextOverflow::Visible;
+    return new AutoSizeText(text, style, parent);
+}
+
+QFont popTextFont()
+{
+    return montserrat(sizes::popTextSize, 600);
+}
+
+} // namespace velmo

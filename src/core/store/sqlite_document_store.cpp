@@ -1,0 +1,329 @@
+#include "store/sqlite_document_store.h"
+
+#include "store/sqlite_database.h"
+#include "store/sqlite_statement.h"
+#include "store/value_order.h"
+#include "store/write_queue.h"
+#include "values/cbor_codec.h"
+#include "values/ids.h"
+#include "values/platform_error.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace velmo {
+
+namespace {
+
+const char *const kSelectData = "SELECT data FROM documents WHERE collection = ?1 AND id = ?2";
+const char *const kSelectExists = "SELECT 1 FROM documents WHERE collection = ?1 AND id = ?2";
+const char *const kSelectPage =
+    "SELECT id, data FROM documents WHERE collection = ?1 AND id > ?2 ORDER BY id LIMIT ?3";
+const char *const kUpsert = "INSERT INTO documents (collection, id, data) VALUES (?1, ?2, ?3) "
+                            "ON CONFLICT (collection, id) DO UPDATE SET data = excluded.data";
+const char *const kInsert = "INSERT INTO documents (collection, id, data) VALUES (?1, ?2, ?3)";
+const char *const kDelete = "DELETE FROM documents WHERE collection = ?1 AND id = ?2";
+
+// Tries for an id that is not taken yet; with 62^20 ids a second try is already
+// beyond reason.
+constexpr int kAddAttempts = 5;
+
+// A document's row key, in the UTF-8 the statements bind.
+struct RowKey {
+    QByteArray collection;
+    QByteArray id;
+    QString path;
+};
+
+RowKey rowKey(const DocumentPath &path)
+{
+    if (!path.isValid() || path.segments().size() < 2)
+        throw PlatformError(PlatformError::Kind::Invalid, QStringLiteral("No document path given"));
+    return {path.parent().toString().toUtf8(), path.id().toUtf8(), path.toString()};
+}
+
+QByteArray collectionKey(const CollectionPath &collection)
+{
+    if (!collection.isValid())
+        throw PlatformError(PlatformError::Kind::Invalid, QStringLiteral("No collection path given"));
+    return collection.toString().toUtf8();
+}
+
+void bindKey(SqliteStatement &statement, const RowKey &key)
+{
+    statement.bindText(1, key.collection);
+    statement.bindText(2, key.id);
+}
+
+QVariantMap decodeData(const QByteArray &bytes)
+{
+    // Damaged bytes read as a document without keys; the row itself stays as it is.
+    return cbor::decode(bytes).value_or(QVariantMap());
+}
+
+// A read-only snapshot for reads that take more than one statement.
+class ReadTransaction {
+public:
+    ReadTransaction(SqliteDatabase &database, sqlite3 *db) : m_database(database), m_db(db)
+    {
+        SqliteStatement(m_database, m_db, "BEGIN").run();
+    }
+    ~ReadTransaction()
+    {
+        if (!sqlite3_get_autocommit(m_db)) {
+            try {
+                SqliteStatement(m_database, m_db, "COMMIT").run();
+            } catch (const PlatformError &) {
+                sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+        }
+    }
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+private:
+    SqliteDatabase &m_database;
+    sqlite3 *m_db;
+};
+
+DocumentList listOnWorker(SqliteDatabase &database, sqlite3 *db, const QByteArray &collection)
+{
+    const ReadTransaction snapshot(database, db);
+    DocumentList out;
+    QByteArray after; // every id is non-empty, so "" starts before the first one
+    for (;;) {
+        SqliteStatement page(database, db, kSelectPage);
+        page.bindText(1, collection);
+        page.bindText(2, after);
+        page.bindInt(3, SqliteDocumentStore::kPageSize);
+        int rows = 0;
+        while (page.step()) {
+            Document doc;
+            doc.id = page.text(0);
+            doc.exists = true;
+            doc.data = decodeData(page.blobView(1));
+            out.append(std::move(doc));
+            ++rows;
+        }
+        if (rows < SqliteDocumentStore::kPageSize)
+            return out;
+        after = out.constLast().id.toUtf8();
+    }
+}
+
+DocumentList sortByKey(DocumentList docs, const QString &key, SortOrder order)
+{
+    // docs come ordered by id; a stable sort on the key alone keeps ties in id order.
+    std::vector<QVariant> values;
+    values.reserve(docs.size());
+    for (const Document &doc : std::as_const(docs))
+        values.push_back(doc.data.value(key));
+    std::vector<qsizetype> index(docs.size());
+    std::iota(index.begin(), index.end(), qsizetype(0));
+    std::stable_sort(index.begin(), index.end(),
+                     [&values](qsizetype a, qsizetype b) { return compareValues(values[a], values[b]) < 0; });
+    if (order == SortOrder::Descending)
+        std::reverse(index.begin(), index.end());
+    DocumentList out;
+    out.reserve(docs.size());
+    for (qsizetype i : index)
+        out.append(std::move(docs[i]));
+    return out;
+}
+
+// Read-modify-write of one document inside the write's transaction.
+void patchOnWorker(SqliteDatabase &database, sqlite3 *db, const RowKey &key, const QVariantMap &patch,
+                   bool mustExist)
+{
+    QVariantMap stored;
+    bool found = false;
+    {
+        SqliteStatement select(database, db, kSelectData);
+        bindKey(select, key);
+        if (select.step()) {
+            found = true;
+            stored = decodeData(select.blobView(0));
+        }
+    }
+    if (!found && mustExist)
+        throw PlatformError(PlatformError::Kind::NotFound, QStringLiteral("No document at %1").arg(key.path));
+    for (auto it = patch.cbegin(); it != patch.cend(); ++it)
+        stored.insert(it.key(), it.value());
+    const QByteArray bytes = cbor::encode(stored);
+    SqliteStatement upsert(database, db, kUpsert);
+    bindKey(upsert, key);
+    upsert.bindBlob(3, bytes);
+    upsert.run();
+}
+
+// Queues a write and waits until the transaction holding it has committed.
+QCoro::Task<> submit(std::shared_ptr<SqliteDatabase> database, std::shared_ptr<WriteQueue> writes,
+                     WriteQueue::Apply apply)
+{
+    std::shared_ptr<WriteQueue::Entry> entry = writes->push(std::move(apply));
+    SqliteDatabase *raw = database.get();
+    auto drain = [raw, writes, entry](sqlite3 *db) {
+        writes->drain(*raw, db);
+        if (entry->error)
+            std::rethrow_exception(entry->error);
+        if (!entry->applied)
+            throw PlatformError(PlatformError::Kind::Internal, QStringLiteral("A write was left unapplied"));
+    };
+    QCoro::Task<> task = database->run(std::move(drain));
+    co_await task;
+}
+
+} // namespace
+
+SqliteDocumentStore::SqliteDocumentStore(std::shared_ptr<SqliteDatabase> database)
+    : m_database(std::move(database)), m_writes(std::make_shared<WriteQueue>())
+{
+    Q_ASSERT(m_database);
+}
+
+SqliteDocumentStore::~SqliteDocumentStore() = default;
+
+QCoro::Task<Document> SqliteDocumentStore::read(DocumentPath path)
+{
+    const RowKey key = rowKey(path);
+    std::shared_ptr<SqliteDatabase> database = m_database;
+    SqliteDatabase *raw = database.get();
+    auto work = [raw, key](sqlite3 *db) {
+        Document doc;
+        doc.id = QString::fromUtf8(key.id);
+        SqliteStatement select(*raw, db, kSelectData);
+        bindKey(select, key);
+        if (select.step()) {
+            doc.exists = true;
+            doc.data = decodeData(select.blobView(0));
+        }
+        return doc;
+    };
+    auto task = database->run(std::move(work));
+    co_return co_await task;
+}
+
+QCoro::Task<bool> SqliteDocumentStore::exists(DocumentPath path)
+{
+    const RowKey key = rowKey(path);
+    std::shared_ptr<SqliteDatabase> database = m_database;
+    SqliteDatabase *raw = database.get();
+    auto work = [raw, key](sqlite3 *db) {
+        SqliteStatement select(*raw, db, kSelectExists);
+        bindKey(select, key);
+        return select.step();
+    };
+    auto task = database->run(std::move(work));
+    co_return co_await task;
+}
+
+QCoro::Task<> SqliteDocumentStore::replace(DocumentPath path, QVariantMap data)
+{
+    const RowKey key = rowKey(path);
+    const QByteArray bytes = cbor::encode(data);
+    auto apply = [key, bytes](SqliteDatabase &database, sqlite3 *db) {
+        SqliteStatement upsert(database, db, kUpsert);
+        bindKey(upsert, key);
+        upsert.bindBlob(3, bytes);
+        upsert.run();
+    };
+    QCoro::Task<> task = submit(m_database, m_writes, std::move(apply));
+    co_await task;
+}
+
+QCoro::Task<> SqliteDocumentStore::update(DocumentPath path, QVariantMap data)
+{
+    const RowKey key = rowKey(path);
+    cbor::check(data); // a value that cannot be stored fails here, before anything is queued
+    auto apply = [key, data](SqliteDatabase &database, sqlite3 *db) {
+        patchOnWorker(database, db, key, data, true);
+    };
+    QCoro::Task<> task = submit(m_database, m_writes, std::move(apply));
+    co_await task;
+}
+
+QCoro::Task<> SqliteDocumentStore::merge(DocumentPath path, QVariantMap data)
+{
+    const RowKey key = rowKey(path);
+    cbor::check(data);
+    auto apply = [key, data](SqliteDatabase &database, sqlite3 *db) {
+        patchOnWorker(database, db, key, data, false);
+    };
+    QCoro::Task<> task = submit(m_database, m_writes, std::move(apply));
+    co_await task;
+}
+
+QCoro::Task<> SqliteDocumentStore::remove(DocumentPath path)
+{
+    const RowKey key = rowKey(path);
+    auto apply = [key](SqliteDatabase &database, sqlite3 *db) {
+        SqliteStatement remove(database, db, kDelete);
+        bindKey(remove, key);
+        remove.run();
+    };
+    QCoro::Task<> task = submit(m_database, m_writes, std::move(apply));
+    co_await task;
+}
+
+QCoro::Task<QString> SqliteDocumentStore::add(CollectionPath collection, QVariantMap data)
+{
+    const QByteArray collectionText = collectionKey(collection);
+    const QByteArray bytes = cbor::encode(data);
+    // The id is settled on the worker: a taken id (never seen in practice) is
+    // replaced by a fresh one, also when a group is applied again.
+    auto id = std::make_shared<QString>();
+    auto apply = [collectionText, bytes, id](SqliteDatabase &database, sqlite3 *db) {
+        for (int attempt = 1;; ++attempt) {
+            const QString candidate = generateId();
+            const QByteArray candidateText = candidate.toUtf8();
+            SqliteStatement insert(database, db, kInsert);
+            insert.bindText(1, collectionText);
+            insert.bindText(2, candidateText);
+            insert.bindBlob(3, bytes);
+            try {
+                insert.run();
+                *id = candidate;
+                return;
+            } catch (const PlatformError &) {
+                if (insert.lastError() != SQLITE_CONSTRAINT_PRIMARYKEY || attempt == kAddAttempts)
+                    throw;
+            }
+        }
+    };
+    QCoro::Task<> task = submit(m_database, m_writes, std::move(apply));
+    co_await task;
+    co_return *id;
+}
+
+QString SqliteDocumentStore::newId(const CollectionPath &collection)
+{
+    Q_UNUSED(collection);
+    return generateId();
+}
+
+QCoro::Task<DocumentList> SqliteDocumentStore::list(CollectionPath collection)
+{
+    const QByteArray collectionText = collectionKey(collection);
+    std::shared_ptr<SqliteDatabase> database = m_database;
+    SqliteDatabase *raw = database.get();
+    auto work = [raw, collectionText](sqlite3 *db) { return listOnWorker(*raw, db, collectionText); };
+    auto task = database->run(std::move(work));
+    co_return co_await task;
+}
+
+QCoro::Task<DocumentList> SqliteDocumentStore::query(CollectionPath collection, QString key, SortOrder order)
+{
+    const QByteArray collectionText = collectionKey(collection);
+    std::shared_ptr<SqliteDatabase> database = m_database;
+    SqliteDatabase *raw = database.get();
+    auto work = [raw, collectionText, key, order](sqlite3 *db) {
+        return sortByKey(listOnWorker(*raw, db, collectionText), key, order);
+    };
+    auto task = database->run(std::move(work));
+    co_return co_await task;
+}
+
+} // namespace velmo

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace velmo::cbor {
+
+// Document values as CBOR (RFC 8949), keeping every type the store knows:
+//
+//   QVariant                                      CBOR                         read back as
+//   invalid QVariant, std::nullptr_t              null                         QVariant()
+//   bool                                          true / false                 bool
+//   int, uint, qint64, short, char, ... (whole)   integer                      qint64
+//   double, float                                 double (never narrowed)      double
+//   QString, QChar                                text                         QString
+//   QUrl                                          text (fully encoded form)    QString
+//   QDateTime                                     tag 0, "2024-03-07T10:11:12.345Z" (UTC)
+//                                                                              QDateTime, Qt::UTC
+//   QVariantList, QStringList                     array                        QVariantList
+//   QVariantMap, QVariantHash                     map with text keys           QVariantMap
+//   QJsonValue / QJsonObject / QJsonArray         as their QVariant form
+//
+// Everything else (QByteArray, QDate, QTime, QPoint, custom types, ...) has no
+// place in a document and is refused, as are an invalid QDateTime, a date-time
+// outside the years 1 to 9999, an unsigned integer above the 64-bit signed range
+// and lists/maps nested deeper than kMaxDepth. Refusals throw PlatformError(Invalid)
+// naming the key path of the offending value ("a.b[1]").
+//
+// Reading is tolerant of CBOR this codec does not write: tag 1 (epoch seconds)
+// and other ISO 8601 forms of tag 0 read as timestamps; integers beyond the
+// 64-bit signed range read as doubles; byte strings, other tags, undefined and
+// simple values read as null; entries with non-text keys are skipped.
+
+inline constexpr int kMaxDepth = 100;
+
+// The stored form of a document's key/value map. Throws PlatformError(Invalid).
+QByteArray encode(const QVariantMap &data);
+
+// Checks that every value could be stored, without producing bytes. Throws
+// PlatformError(Invalid) exactly where encode would.
+void check(const QVariantMap &data);
+
+// nullopt when the bytes are not exactly one well-formed CBOR map (damaged or
+// foreign data).
+std::optional<QVariantMap> decode(const QByteArray &bytes);
+
+// "yyyy-MM-ddTHH:mm:ss.zzzZ" of a valid UTC instant in the years 1 to 9999, and back.
+QString formatTimestamp(qint64 msecsSinceEpoch);
+std::optional<qint64> parseTimestamp(QStringView text);
+
+} // namespace velmo::cbor
