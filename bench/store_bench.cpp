@@ -13,7 +13,10 @@
 //                 (UI) thread while list() of 2,000 documents runs, 20 times in
 //                 a row ("max_gap_ms"; goal: no gap over 16 ms), and over the
 //                 same stretch with nothing running ("idle_max_gap_ms": what the
-//                 machine's scheduler adds on its own).
+//                 machine's scheduler adds on its own). "ui_cpu_ms_per_listing"
+//                 is the CPU time the UI thread itself spent per listing
+//                 (starting it, taking the result, dropping the previous one,
+//                 and the timer ticks), which bounds the gap on an idle machine.
 //
 // Counters named cpu_ratio_* compare CPU time of the whole process (all
 // threads) instead of wall-clock time; they hold steady on a busy machine.
@@ -62,12 +65,15 @@ struct Spent {
     double cpuMs = 0;
 };
 
-double processCpuMs()
+double cpuMs(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
+
+double processCpuMs() { return cpuMs(CLOCK_PROCESS_CPUTIME_ID); }
+double threadCpuMs() { return cpuMs(CLOCK_THREAD_CPUTIME_ID); }
 
 class Stopwatch {
 public:
@@ -367,11 +373,13 @@ void ListingUiGap(benchmark::State &state)
 {
     QTemporaryDir dir;
     auto store = openStore(listingDatabase(dir));
-    double listingGap = 0, idleGap = 0;
+    double listingGap = 0, idleGap = 0, uiCpuPerListing = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
+        const double uiCpuBefore = threadCpuMs();
         listingGap = longestTickGapMs([&] { waitVoid(listRepeatedly(store, kGapListings)); });
+        uiCpuPerListing = (threadCpuMs() - uiCpuBefore) / kGapListings;
         const qint64 took = clock.elapsed();
         state.SetIterationTime(took / 1000.0);
         // The same stretch with nothing running: what the machine itself adds.
@@ -383,6 +391,7 @@ void ListingUiGap(benchmark::State &state)
     }
     state.counters["max_gap_ms"] = listingGap;
     state.counters["idle_max_gap_ms"] = idleGap;
+    state.counters["ui_cpu_ms_per_listing"] = uiCpuPerListing;
 }
 
 } // namespace

@@ -105,7 +105,9 @@ TEST_P(AuthControllerMessages, ReportsTheOutcome)
 {
     const MessageCase c = GetParam();
     createAccountSignedOut();
-    auto auth = startController();
+    // Without onReady: no redirect runs while the operation is judged.
+    auto auth = std::make_shared<AuthController>();
+    ServiceLocator::instance().put<AuthController>(auth, true);
     QSignalSpy shown(&SnackBarBus::instance(), &SnackBarBus::shown);
 
     const QString email = QString::fromUtf8(c.email);
@@ -143,6 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AuthControllerTest, RegisterWritesTheUserDocumentWithTheNameAsTyped)
 {
     auto auth = startController();
+    ASSERT_TRUE(test::waitUntil([&] { return env.route() == routes::auth; }, 5000));
     test::runTask(auth->registerUser(QStringLiteral("new@example.com"), QStringLiteral("  New Person "),
                                      QStringLiteral("secret1")));
     const AuthState account = env.platform().auth->currentUser();

@@ -1,11 +1,12 @@
 #pragma once
 
 // The real embedded platform in a temporary directory (SQLite documents and
-// accounts, local files, preferences), registered in the service locator the
+// accounts, local files, image cache, preferences), registered in the service locator the
 // way start-up registers it, plus a screen stack for the navigator.
 
 #include "auth/local_auth_client.h"
 #include "config/preferences.h"
+#include "files/image_cache.h"
 #include "files/local_file_store.h"
 #include "shell/navigator.h"
 #include "state/platform.h"
@@ -36,6 +37,9 @@ inline QCoro::Task<OpenedPlatform> openEmbeddedPlatform(QString dir, DeploymentS
     platform->preferences = co_await Preferences::open(dir + QStringLiteral("/preferences.ini"));
     platform->store = std::make_shared<SqliteDocumentStore>(opened.database);
     platform->files = std::make_shared<LocalFileStore>(dir + QStringLiteral("/files"));
+    auto images = std::make_shared<ImageCache>(dir + QStringLiteral("/images"));
+    co_await images->open();
+    platform->images = images;
     platform->auth = co_await LocalAuthClient::open(opened.database, settings.googleUserInfoUrl);
     opened.platform = platform;
     co_return opened;

@@ -58,17 +58,20 @@ protected:
 
     std::shared_ptr<SqliteDocumentStore> store() const { return harness.store; }
 
-    // Stores a department directly; createdAt orders them.
+    // Stores a department document as given; createdAt orders them.
     QString seedDepartment(const QVariantMap &data)
     {
         return runTask(store()->add(paths::departments(uid), data));
     }
+    // Stores a department the way the program creates one: id written back.
     QString seedDepartment(const QString &title, int minute, qint64 iconCode = 57763)
     {
-        return seedDepartment({{QStringLiteral("departmentId"), QString()},
-                               {QStringLiteral("title"), title},
-                               {QStringLiteral("iconCode"), iconCode},
-                               {QStringLiteral("createdAt"), at(minute)}});
+        const QString id = seedDepartment({{QStringLiteral("departmentId"), QString()},
+                                           {QStringLiteral("title"), title},
+                                           {QStringLiteral("iconCode"), iconCode},
+                                           {QStringLiteral("createdAt"), at(minute)}});
+        runTask(store()->update(paths::department(uid, id), {{QStringLiteral("departmentId"), id}}));
+        return id;
     }
     QString seedProject(const QString &departmentId, const QString &title, const QString &category, int minute)
     {

@@ -222,7 +222,7 @@ TEST_P(DepartmentGlyphs, StoredCodeToDrawnGlyph)
 INSTANTIATE_TEST_SUITE_P(Codes, DepartmentGlyphs,
                          ::testing::Values(GlyphCase{57763, 0xe0af}, GlyphCase{std::nullopt, 0xe0af},
                                            GlyphCase{-5, 0xe0af}, GlyphCase{0x1f600, 0xe0af},
-                                           GlyphCase{0xf8ff, 0xe0af}, GlyphCase{0xe8b8, 0xe8b8},
+                                           GlyphCase{0xe005, 0xe0af}, GlyphCase{0xe8b8, 0xe8b8},
                                            GlyphCase{0xea3d, 0xea3d}, GlyphCase{0xebb8, 0xebb8},
                                            GlyphCase{0xe558, 0xe558}, GlyphCase{0xe746, 0xe746},
                                            GlyphCase{0xe179, 0xe179}));

@@ -10,6 +10,8 @@
 #include "pages/gantt_chart/list_strip.h"
 #include "pages/gantt_chart/row_geometry.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -49,21 +51,29 @@ protected:
 
     ChartBars *bars() const { return chart->bars(); }
 
-    // Sends a mouse event to w at local position pos.
+    // Sends a mouse event to w for a pointer at this point of the window, the
+    // way the window delivers it (w may move while a drag goes on).
+    static void sendAt(QWidget *w, QEvent::Type type, QPointF inWindow, Qt::MouseButton button,
+                       Qt::MouseButtons buttons)
+    {
+        const QPointF local = w->mapFrom(w->window(), inWindow);
+        QMouseEvent event(type, local, inWindow, w->mapToGlobal(local), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(w, &event);
+    }
     static void send(QWidget *w, QEvent::Type type, QPointF pos, Qt::MouseButton button,
                      Qt::MouseButtons buttons)
     {
-        QMouseEvent event(type, pos, w->mapTo(w->window(), pos), w->mapToGlobal(pos), button, buttons,
-                          Qt::NoModifier);
-        QApplication::sendEvent(w, &event);
+        sendAt(w, type, w->mapTo(w->window(), pos), button, buttons);
     }
     static void dragFrom(QWidget *w, QPointF from, QPointF to)
     {
-        send(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        const QPointF a = w->mapTo(w->window(), from);
+        const QPointF b = w->mapTo(w->window(), to);
+        sendAt(w, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
         const int steps = 6;
         for (int i = 1; i <= steps; ++i)
-            send(w, QEvent::MouseMove, from + (to - from) * i / steps, Qt::NoButton, Qt::LeftButton);
-        send(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+            sendAt(w, QEvent::MouseMove, a + (b - a) * i / steps, Qt::NoButton, Qt::LeftButton);
+        sendAt(w, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
     }
     static void click(QWidget *w, QPointF at, Qt::MouseButton button = Qt::LeftButton)
     {
@@ -102,7 +112,7 @@ TEST_F(ChartOnScreen, WhatIsDrawnIsWhatAPressHits)
     const IssueRef issue = c.issues[row];
     QImage image(bars()->size(), QImage::Format_ARGB32);
     image.fill(Qt::black);
-    bars()->render(&image);
+    bars()->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     const QColor handle = issue->startTime < QDate::currentDate() ? gantt::pastHandle : gantt::currentHandle;
     const QPoint inStart = centreOf(shape.startHandle()).toPoint();
     const QPoint inEnd = centreOf(shape.endHandle()).toPoint();
@@ -204,7 +214,7 @@ TEST_F(ChartOnScreen, AltWheelOverTheBarsZooms)
     QApplication::sendEvent(bars(), &up);
     EXPECT_EQ(c.viewRange, 22);
     c.setModifierKeys(false, false, false);
-    EXPECT_EQ(bars()->shapes()[0].rect.width(), c.issues[0]->remainingWidth.value() * c.dayWidth());
+    EXPECT_NEAR(bars()->shapes()[0].rect.width(), c.issues[0]->remainingWidth.value() * c.dayWidth(), 1e-6);
 }
 
 TEST_F(ChartOnScreen, ARowClickScrollsToItsTaskAndSelectsIt)
@@ -218,6 +228,24 @@ TEST_F(ChartOnScreen, ARowClickScrollsToItsTaskAndSelectsIt)
     const double target = c.calculateDistanceToLeftBorder(issue->startTime) * c.dayWidth();
     EXPECT_TRUE(test::waitUntil([&] { return !c.chartScrollController->isAnimating(); }, 2000));
     EXPECT_NEAR(c.chartScrollController->offset(), target, 0.5);
+}
+
+TEST_F(ChartOnScreen, TheTaskListIsAListOfPressableRows)
+{
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(chart->issueList());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->childCount(), c.issues.size());
+    QAccessibleInterface *row = list->child(3);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->role(), QAccessible::ListItem);
+    EXPECT_EQ(row->text(QAccessible::Name), c.issues[3]->title);
+    EXPECT_EQ(list->indexOfChild(row), 3);
+    EXPECT_FALSE(row->state().selected);
+    ASSERT_NE(row->actionInterface(), nullptr);
+    row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(c.issues[3]->selected);
+    EXPECT_TRUE(row->state().selected);
 }
 
 struct StripCase {

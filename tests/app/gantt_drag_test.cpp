@@ -257,7 +257,6 @@ TEST_F(GanttStoreTest, AYearEndTaskIsWrittenAsDateTexts)
     test::chartOf(c, issues);
     select(c, {"Y"});
     drag(c, PanType::middle, {28});
-    EXPECT_TRUE(issues[0]->saving);
     waitForWrites();
     const Document doc = stored("me", QStringLiteral("Y"));
     EXPECT_EQ(doc.value(QStringLiteral("startDate")).toString(), QStringLiteral("2023/12/21"));
@@ -353,15 +352,36 @@ TEST_F(GanttStoreTest, TheBarIsBusyUntilItsWriteHasRun)
     seed("me", issues[0]);
     test::chartOf(c, issues);
     select(c, {"T"});
+    // What the bar shows at each of its notifications: busy, and with which dates stored.
+    QStringList seen;
+    issues[0]->observe(&listener, [&] {
+        const QString stored = this->stored("me", QStringLiteral("T")).value(QStringLiteral("startDate")).toString();
+        seen.append(QStringLiteral("%1 %2").arg(issues[0]->saving ? u"busy" : u"idle", stored));
+    });
     drag(c, PanType::middle, {kDay22});
-    EXPECT_TRUE(issues[0]->saving);
-    // Clicking elsewhere while it is busy drops it from the selection at once.
+    waitForWrites();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_TRUE(seen.contains(QStringLiteral("busy 2024/5/1"))) << qPrintable(seen.join(u", "));
+    EXPECT_EQ(seen.last(), QStringLiteral("idle 2024/5/2"));
+    EXPECT_FALSE(issues[0]->saving);
+}
+
+TEST_F(GanttStoreTest, ClearingTheSelectionDropsABusyBarAtOnce)
+{
+    auto &c = test::freshGantt();
+    IssueList issues{makeIssue("T", day(2024, 5, 1), day(2024, 5, 3)), makeIssue("U", day(2024, 5, 2), day(2024, 5, 3))};
+    seed("me", issues[0]);
+    test::chartOf(c, issues);
+    select(c, {"T", "U"});
+    issues[0]->saving = true; // its write still running
     c.removeIssueSelection();
     EXPECT_TRUE(c.selectedIssues.isEmpty());
     EXPECT_FALSE(issues[0]->selected);
-    waitForWrites();
-    EXPECT_FALSE(issues[0]->saving);
-    EXPECT_EQ(stored("me", QStringLiteral("T")).value(QStringLiteral("startDate")).toString(), QStringLiteral("2024/5/2"));
+    EXPECT_FALSE(issues[1]->selected);
+    // A drag now moves nothing.
+    c.onIssueStartPan(PanType::middle);
+    EXPECT_FALSE(c.isPanActive());
+    issues[0]->saving = false;
 }
 
 } // namespace

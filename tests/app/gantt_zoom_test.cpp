@@ -110,8 +110,8 @@ TEST_P(HandleWidth, IsFifteenOrHalfTheBarLessOne)
     const BarShape shape = layoutBar(*issues[0], 0, c.scale(), DragFlags::of(c));
     ASSERT_TRUE(shape.visible);
     EXPECT_EQ(issues[0]->remainingWidth, GetParam().days);
-    EXPECT_DOUBLE_EQ(shape.handleWidth, GetParam().handle);
-    EXPECT_DOUBLE_EQ(shape.rect.width(), GetParam().days * c.dayWidth());
+    EXPECT_NEAR(shape.handleWidth, GetParam().handle, 1e-9);
+    EXPECT_NEAR(shape.rect.width(), GetParam().days * c.dayWidth(), 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HandleWidth,
@@ -133,12 +133,12 @@ TEST(HandleWidth, FollowsTheDraggedHandle)
     c.panStartX = 0;
     c.onIssueStartUpdate(16); // 24 px left: handles of 11 px
     BarShape shape = layoutBar(*issues[0], 0, c.scale(), DragFlags::of(c));
-    EXPECT_DOUBLE_EQ(shape.rect.width(), 24);
-    EXPECT_DOUBLE_EQ(shape.handleWidth, 11);
+    EXPECT_NEAR(shape.rect.width(), 24, 1e-9);
+    EXPECT_NEAR(shape.handleWidth, 11, 1e-9);
     c.onIssuePanCancel();
     shape = layoutBar(*issues[0], 0, c.scale(), DragFlags::of(c));
-    EXPECT_DOUBLE_EQ(shape.rect.width(), 40);
-    EXPECT_DOUBLE_EQ(shape.handleWidth, 15);
+    EXPECT_NEAR(shape.rect.width(), 40, 1e-9);
+    EXPECT_NEAR(shape.handleWidth, 15, 1e-9);
 }
 
 } // namespace

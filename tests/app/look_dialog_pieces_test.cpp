@@ -99,7 +99,7 @@ TEST(LookForm, ValidatesEveryFieldAndClearsFixedOnes)
     EXPECT_TRUE(validateForm(&form));
     EXPECT_FALSE(description->hasError());
     EXPECT_EQ(name->text(), QStringLiteral("Roadmap"));
-    EXPECT_EQ(name->sizeHint().width(), 450);
+    EXPECT_EQ(name->size(), QSize(450, 70));
 }
 
 TEST(LookPlusIcon, WithoutActionOpensTheAddTaskDialogForItsStatus)

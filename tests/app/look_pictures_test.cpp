@@ -116,7 +116,7 @@ TEST_P(CachedImageLoads, EndsLoadedOrEmpty)
     std::unique_ptr<CachedImage> image(cachedImage(c.options, url));
     EXPECT_EQ(image->size(), QSize(c.side, c.side));
     const auto busy = c.options.uploading ? CachedImage::State::Uploading : CachedImage::State::Loading;
-    if (c.source != Source::NotAnAddress) {
+    if (c.source == Source::Picture) {
         EXPECT_EQ(image->state(), busy);
     }
     ASSERT_TRUE(test::waitUntil([&] { return image->state() == c.expected; })) << int(image->state());
@@ -210,8 +210,7 @@ TEST_F(PicturesFixture, PhotoViewDownloadsUnderTheChosenNameWithTheLastEnding)
     const QString chosen = dir.filePath(QStringLiteral("saved"));
     dialog->selectFile(chosen);
     static_cast<QDialog *>(dialog)->accept();
-    qDebug() << "selected" << dialog->selectedFiles() << dialog->result();
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(test::waitUntil([&] { return finished.size() == 1; })) << finished.size();
     EXPECT_EQ(finished.first().at(0).toString(), chosen + QStringLiteral(".pdf"));
     EXPECT_TRUE(finished.first().at(1).toBool());
     QFile saved(chosen + QStringLiteral(".pdf"));

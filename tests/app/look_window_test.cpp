@@ -7,12 +7,13 @@
 #include "support/test_support.h"
 #include "widgets/custom_appbar.h"
 #include "widgets/end_drawer_hook.h"
+#include "widgets/icon_button.h"
 #include "widgets/tap_area.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace velmo;
@@ -103,10 +104,19 @@ TEST_F(TitleBarWindow, HoverColoursFollowTheButtonKind)
     WindowButton *maximize = button(WindowButton::Kind::Maximize);
     WindowButton *close = button(WindowButton::Kind::Close);
     EXPECT_EQ(maximize->currentBackground(), QColor(Qt::transparent));
-    maximize->setFocus(Qt::TabFocusReason);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // Moving the focus with the keyboard lights the button up as the mouse would.
+    auto tabTo = [&](QWidget *target) {
+        for (int i = 0; i < 6 && !target->hasFocus(); ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Tab);
+        return target->hasFocus();
+    };
+    ASSERT_TRUE(tabTo(maximize));
     EXPECT_EQ(maximize->currentBackground().rgba(), 0xFF958890u);
-    close->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(tabTo(close));
     EXPECT_EQ(close->currentBackground().rgba(), 0xFFF44336u);
+    EXPECT_EQ(maximize->currentBackground(), QColor(Qt::transparent));
     EXPECT_EQ(close->currentIconColor(), QColor(Qt::white));
 }
 

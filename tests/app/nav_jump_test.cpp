@@ -86,3 +86,15 @@ TEST_F(NavigationJump, TimelineJumpOpensTheTimelineWhenThereIsOne)
     EXPECT_EQ(Navigator::instance().currentRoute(), routes::timeline);
     ASSERT_TRUE(waitUntil([&] { return projects->projectRead; }));
 }
+
+TEST_F(NavigationJump, FirstScreenAfterSignInRegistersTheControllersItObserves)
+{
+    ServiceLocator::instance().removeAll(); // as after sign-in: no controllers yet
+    auto *page = open<DepartmentsGrid>(routes::departments);
+    profile = ServiceLocator::instance().find<ProfileController>();
+    ASSERT_NE(profile, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return profile->currentUser().uid == uid && !profile->departmentsLoading(); }));
+    settle();
+    EXPECT_EQ(page->navigation()->lastProjectIcon()->color(), colors::white50);
+    EXPECT_FALSE(page->navigation()->timelineIcon()->isEnabled());
+}

@@ -1,6 +1,7 @@
 #include "shell_fixture.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QSignalSpy>
 
@@ -88,6 +89,34 @@ TEST_F(OverlayTest, ADialogDeletedByItsOwnerLeavesNoBarrier)
     delete d;
     EXPECT_EQ(overlays.dialogCount(), 0);
     flushDeletes();
+    clickWindowAt(pageButtonCentre());
+    EXPECT_EQ(clicked.count(), 1);
+}
+
+TEST_F(OverlayTest, ADialogThatClosesItselfTakesItsBarrierAlong)
+{
+    QWidget *plain = dialog(QStringLiteral("Plain"));
+    auto *closeButton = plain->findChild<QPushButton *>();
+    QObject::connect(closeButton, &QPushButton::clicked, plain, &QWidget::close);
+    overlays.openDialog(plain);
+    auto *qdialog = new QDialog;
+    qdialog->setWindowTitle(QStringLiteral("Question"));
+    qdialog->setFixedSize(300, 200);
+    QSignalSpy rejected(qdialog, &QDialog::rejected);
+    overlays.openDialog(qdialog);
+    ASSERT_EQ(overlays.dialogCount(), 2);
+    EXPECT_FALSE(qdialog->isWindow());
+
+    qdialog->setFocus();
+    QTest::keyClick(qdialog, Qt::Key_Escape);
+    EXPECT_EQ(rejected.count(), 1);
+    EXPECT_EQ(overlays.dialogCount(), 1);
+    EXPECT_EQ(overlays.topDialog(), plain);
+
+    QTest::mouseClick(closeButton, Qt::LeftButton);
+    EXPECT_EQ(overlays.dialogCount(), 0);
+    flushDeletes();
+    QSignalSpy clicked(pageButton, &QPushButton::clicked);
     clickWindowAt(pageButtonCentre());
     EXPECT_EQ(clicked.count(), 1);
 }

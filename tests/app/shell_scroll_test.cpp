@@ -155,3 +155,41 @@ INSTANTIATE_TEST_SUITE_P(
         PointerCase{"stylus", QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen, true},
         PointerCase{"trackpad", QInputDevice::DeviceType::TouchPad, QPointingDevice::PointerType::Finger, false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+// Like a chart bar: a press on it arms a drag of its own, which must not scroll the area.
+class ArmingBar : public QWidget {
+public:
+    using QWidget::QWidget;
+    int moves = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { MyCustomScrollBehavior::setDragScroll(this, false); }
+    void mouseMoveEvent(QMouseEvent *) override { ++moves; }
+    void mouseReleaseEvent(QMouseEvent *) override { setProperty(MyCustomScrollBehavior::kProperty, QVariant()); }
+};
+
+} // namespace
+
+TEST_F(DragScrollTest, AWidgetMayTurnDragScrollingOffWhenItTakesThePress)
+{
+    QScrollArea area;
+    auto *chart = new QWidget;
+    chart->setFixedSize(2000, 300);
+    auto *bar = new ArmingBar(chart);
+    bar->setGeometry(100, 100, 400, 40);
+    area.setWidget(chart);
+    area.resize(600, 340);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+
+    drag(bar, {200, 20}, {20, 20});
+    EXPECT_EQ(area.horizontalScrollBar()->value(), 0);
+    EXPECT_GT(bar->moves, 0);
+
+    // Once the bar lets go, dragging the chart scrolls it sideways again.
+    drag(chart, {550, 250}, {250, 250});
+    EXPECT_GT(area.horizontalScrollBar()->value(), 0);
+    QScroller::scroller(area.viewport())->stop();
+}

@@ -1,9 +1,14 @@
+#include "app/my_custom_scroll_behavior.h"
 #include "shell/resize_grip.h"
 #include "shell/scaled_container.h"
 #include "shell_fixture.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QScroller>
 #include <QScreen>
 #include <QSignalSpy>
 
@@ -98,6 +103,76 @@ TEST_F(MainWindowTest, ScalesTheLayoutAboveTheWidestBreakpointAndInputStillWorks
     EXPECT_TRUE(field->hasFocus());
     clickWindowAt(button->mapTo(window.get(), button->rect().center()));
     EXPECT_EQ(clicked.count(), 2);
+}
+
+TEST_F(MainWindowTest, TheScaledLayoutDrawsWidgetsThatCarryEffectsAndGivesTheEffectsBack)
+{
+    showWindow();
+    nav.push(QStringLiteral("a"));
+    QWidget *page = nav.currentPage();
+    QList<QWidget *> boxes;
+    for (QColor colour : {QColor(Qt::red), QColor(Qt::blue)}) {
+        auto *box = new QWidget(page);
+        box->setAutoFillBackground(true);
+        QPalette pal = box->palette();
+        pal.setColor(QPalette::Window, colour);
+        box->setPalette(pal);
+        box->setFixedSize(200, 100);
+        box->setGraphicsEffect(new QGraphicsDropShadowEffect);
+        page->layout()->addWidget(box);
+        boxes.append(box);
+    }
+    window->resize(3840, 2160);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->scaler()->isScaling());
+
+    const QImage shot = window->grab().toImage();
+    const qreal scale = window->scaler()->scaleFactor();
+    for (QWidget *box : boxes) {
+        const QPointF centre = box->mapTo(window->content(), QPointF(box->rect().center())) * scale;
+        EXPECT_EQ(shot.pixelColor(centre.toPoint()), box->palette().color(QPalette::Window));
+    }
+
+    window->resize(1600, 1000);
+    QCoreApplication::processEvents();
+    for (QWidget *box : boxes)
+        EXPECT_TRUE(box->graphicsEffect()->isEnabled());
+}
+
+TEST_F(MainWindowTest, InTheScaledLayoutListsDragScrollAndClicksStillLand)
+{
+    MyCustomScrollBehavior behavior;
+    showWindow();
+    nav.push(QStringLiteral("a"));
+    auto *button = nav.currentPage()->findChild<QPushButton *>();
+    auto *list = new QListWidget;
+    for (int i = 0; i < 300; ++i)
+        list->addItem(QStringLiteral("Note %1").arg(i));
+    list->setFixedHeight(600);
+    nav.currentPage()->layout()->addWidget(list);
+    window->resize(3840, 2160);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->scaler()->isScaling());
+    const qreal scale = window->scaler()->scaleFactor();
+    auto toWindow = [&](QWidget *w, QPoint p) {
+        return (QPointF(w->mapTo(window->content(), p)) * scale).toPoint();
+    };
+
+    QWindow *handle = window->windowHandle();
+    const QPoint from = toWindow(list->viewport(), {100, 500});
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 10; ++i) {
+        QTest::mouseMove(handle, from - QPoint(0, 40 * i));
+        QTest::qWait(10);
+    }
+    QTest::qWait(30);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, from - QPoint(0, 400));
+    EXPECT_GT(list->verticalScrollBar()->value(), 0);
+    QScroller::scroller(list->viewport())->stop();
+
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    clickWindowAt(toWindow(button, button->rect().center()));
+    EXPECT_EQ(clicked.count(), 1);
 }
 
 struct GripCase {

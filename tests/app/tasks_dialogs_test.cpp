@@ -126,8 +126,8 @@ TEST_F(TaskDialogs, EditDialogFallsBackToTheCurrentValues)
 
     press(parts.button);
     EXPECT_EQ(topDialog<EditTaskPopup>(), nullptr);
-    EXPECT_EQ(lastSnack().message, s("task updated successfully"));
     settle();
+    EXPECT_EQ(lastSnack().message, s("task updated successfully"));
     EXPECT_EQ(storedTask(me, s("t1")).data, doc) << differingKeys(storedTask(me, s("t1")).data, doc);
 
     // A typed title and a chosen phase replace theirs; the rest stays.

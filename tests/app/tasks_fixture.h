@@ -164,11 +164,12 @@ protected:
         return int(runTask(harness.store->list(paths::tasks(copyOf, department, project))).size());
     }
     void load() { runTask(controller->getProjectTasks()); }
-    // Waits until every write the operations started has finished.
+    // Waits until the running operation has started its writes and every write has finished.
     void settle()
     {
         if (controller) {
-            EXPECT_TRUE(waitUntil([this] { return controller->pendingTaskWrites() == 0; }, 10000));
+            EXPECT_TRUE(waitUntil(
+                [this] { return !controller->taskSaving() && controller->pendingTaskWrites() == 0; }, 10000));
         }
     }
 

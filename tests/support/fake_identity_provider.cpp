@@ -87,8 +87,9 @@ FakeIdentityProvider::FakeIdentityProvider(std::string clientId, std::string cli
             return;
         }
 
-        // Codes of this provider hold "/" like real ones, which must survive the round trip.
-        const std::string code = "4/0A" + std::to_string(++m_counter) + "-" + randomHex(16).toStdString();
+        // Codes hold "/" like Google's, and "+" (any visible character may occur):
+        // both must come back to the token endpoint unchanged.
+        const std::string code = "4/0A" + std::to_string(++m_counter) + "+" + randomHex(16).toStdString();
         m_codes[code] = Grant{m_faults.forgetChallenge ? std::string("forgotten") : challenge,
                               redirect.toString().toStdString()};
         QUrl target = redirect;

@@ -6,6 +6,7 @@
 #include "controllers/auth_controller.h"
 #include "shell/main_window.h"
 #include "shell/navigator.h"
+#include "shell/snack_bar_view.h"
 #include "state/service_locator.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@ MyApp::MyApp(std::shared_ptr<Preferences> preferences, QObject *parent)
     m_scrollBehavior = std::make_unique<MyCustomScrollBehavior>();
     m_window = std::make_unique<MainWindow>();
     registerRoutes(Navigator::instance());
+    installSnackBarPresenter();
     applyStoredTheme();
     Navigator::instance().replaceAll(routes::splash);
 }

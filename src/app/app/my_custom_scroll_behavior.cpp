@@ -40,6 +40,23 @@ QAbstractScrollArea *areaOfViewport(QWidget *w)
     return area && area->viewport() == w ? area : nullptr;
 }
 
+// The scroll areas that may take over a drag starting on widget, innermost first.
+QList<QPointer<QAbstractScrollArea>> scrollAreasAround(QWidget *widget)
+{
+    QList<QPointer<QAbstractScrollArea>> areas;
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (handlesDragsItself(w))
+            break;
+        if (QAbstractScrollArea *area = areaOfViewport(w)) {
+            if (!handlesDragsItself(area) && area->window()->windowType() != Qt::Popup)
+                areas.append(area);
+        }
+        if (w->isWindow())
+            break;
+    }
+    return areas;
+}
+
 bool canScroll(const QAbstractScrollArea *area, Qt::Orientation orientation)
 {
     const QScrollBar *bar
@@ -89,23 +106,37 @@ bool MyCustomScrollBehavior::eventFilter(QObject *watched, QEvent *event)
             return onPress(static_cast<QWidget *>(watched), static_cast<QMouseEvent *>(event));
         break;
     case QEvent::MouseMove:
-        if (m_press.active)
+        if (m_press.active && isTracked(watched))
             return onMove(static_cast<QMouseEvent *>(event));
         break;
     case QEvent::MouseButtonRelease:
-        if (m_press.active)
+        if (m_press.active && isTracked(watched))
             return onRelease(static_cast<QMouseEvent *>(event));
         break;
     case QEvent::MouseButtonDblClick:
-        return m_press.active && m_press.dragging;
+        return m_press.active && m_press.dragging && isTracked(watched);
     default:
         break;
     }
     return false;
 }
 
+bool MyCustomScrollBehavior::isTracked(QObject *receiver) const
+{
+    // Only events of the pressed widget's own window: in the scaled layout the
+    // same pointer event reaches the view showing it first, and the view must
+    // see its press, moves and release untouched.
+    if (!receiver->isWidgetType() || !m_press.target)
+        return false;
+    return static_cast<QWidget *>(receiver)->window() == m_press.target->window();
+}
+
 bool MyCustomScrollBehavior::onPress(QWidget *widget, QMouseEvent *event)
 {
+    // The same press passed on to a parent by a widget that ignored it.
+    if (m_press.active && m_press.target && widget->isAncestorOf(m_press.target)
+        && event->globalPosition() == m_press.pressGlobal)
+        return false;
     m_press = Press{};
     if (event->button() != Qt::LeftButton || event->buttons() != Qt::LeftButton)
         return false;
@@ -113,17 +144,7 @@ bool MyCustomScrollBehavior::onPress(QWidget *widget, QMouseEvent *event)
     if (device && !dragsWith(device->type()))
         return false;
 
-    QList<QPointer<QAbstractScrollArea>> candidates;
-    for (QWidget *w = widget; w; w = w->parentWidget()) {
-        if (handlesDragsItself(w))
-            break;
-        if (QAbstractScrollArea *area = areaOfViewport(w)) {
-            if (!handlesDragsItself(area) && area->window()->windowType() != Qt::Popup)
-                candidates.append(area);
-        }
-        if (w->isWindow())
-            break;
-    }
+    const QList<QPointer<QAbstractScrollArea>> candidates = scrollAreasAround(widget);
     if (candidates.isEmpty())
         return false;
 
@@ -131,13 +152,12 @@ bool MyCustomScrollBehavior::onPress(QWidget *widget, QMouseEvent *event)
     m_press.target = widget;
     m_press.pressGlobal = event->globalPosition();
     m_press.pressTime = m_clock.elapsed();
-    m_press.candidates = candidates;
     m_press.device = device;
 
     // A press while an area is still gliding stops it and goes no further.
     bool caught = false;
     for (const auto &area : candidates) {
-        if (QScroller::hasScroller(area->viewport())) {
+        if (area && QScroller::hasScroller(area->viewport())) {
             QScroller *scroller = QScroller::scroller(area->viewport());
             if (scroller->state() == QScroller::Scrolling) {
                 scroller->stop();
@@ -192,8 +212,12 @@ bool MyCustomScrollBehavior::beginDrag(QPointF global)
 {
     const QPointF delta = global - m_press.pressGlobal;
     const Qt::Orientation axis = qAbs(delta.x()) > qAbs(delta.y()) ? Qt::Horizontal : Qt::Vertical;
+    // Asked again: the pressed widget may have turned dragging off when it took the press.
+    if (!m_press.target)
+        return false;
+    const QList<QPointer<QAbstractScrollArea>> candidates = scrollAreasAround(m_press.target);
     QAbstractScrollArea *chosen = nullptr;
-    for (const auto &area : std::as_const(m_press.candidates)) {
+    for (const auto &area : candidates) {
         if (area && canScroll(area, axis)) {
             chosen = area;
             break;
@@ -204,7 +228,9 @@ bool MyCustomScrollBehavior::beginDrag(QPointF global)
     QScroller *scroller = QScroller::scroller(chosen->viewport());
     configure(scroller);
     m_press.area = chosen;
-    if (!scroller->handleInput(QScroller::InputPress, viewportPos(m_press.pressGlobal), m_press.pressTime))
+    // A press is never "consumed"; the area took it when the scroller is pressed.
+    scroller->handleInput(QScroller::InputPress, viewportPos(m_press.pressGlobal), m_press.pressTime);
+    if (scroller->state() != QScroller::Pressed)
         return false;
     if (m_press.delivered)
         cancelPress();

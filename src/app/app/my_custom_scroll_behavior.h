@@ -31,8 +31,9 @@ namespace velmo {
 // spin boxes, item views that drag their items, popups, and every widget
 // (and what lies inside it) whose "velmoDragScroll" property is false — set it
 // with setDragScroll(widget, false) on a widget that handles drags itself, such
-// as the timeline's chart. setDragScroll(widget, true) lets an area that would
-// be left alone drag-scroll.
+// as the timeline's chart; the property is read again when the drag begins, so
+// a widget may turn it off in its own press handler. setDragScroll(widget,
+// true) lets an area that would be left alone drag-scroll.
 class MyCustomScrollBehavior : public QObject {
     Q_OBJECT
 public:
@@ -57,11 +58,11 @@ private:
         QPointer<QWidget> target;
         QPointF pressGlobal;
         qint64 pressTime = 0;
-        QList<QPointer<QAbstractScrollArea>> candidates;
         QPointer<QAbstractScrollArea> area;
         const QPointingDevice *device = nullptr;
     };
 
+    bool isTracked(QObject *receiver) const;
     bool onPress(QWidget *widget, QMouseEvent *event);
     bool onMove(QMouseEvent *event);
     bool onRelease(QMouseEvent *event);

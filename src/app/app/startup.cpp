@@ -118,8 +118,11 @@ std::unique_ptr<MyApp> startRoot(std::shared_ptr<Platform> platform)
 {
     auto preferences = platform->preferences;
     ServiceLocator::instance().put(std::move(platform), true);
-    ServiceLocator::instance().put(std::make_shared<AuthController>(), true);
-    return std::make_unique<MyApp>(std::move(preferences));
+    auto auth = ServiceLocator::instance().put(std::make_shared<AuthController>(), true);
+    auto root = std::make_unique<MyApp>(std::move(preferences));
+    // The splash is up: the first sign-in state redirects from it after 2 s.
+    auth->onReady();
+    return root;
 }
 
 QCoro::Task<std::unique_ptr<MyApp>> startVelmo(StartupOptions options)

@@ -57,7 +57,7 @@ void AuthController::onReady()
 void AuthController::loginRedirect(AuthState user)
 {
     const auto delay = signedIn ? std::chrono::milliseconds(0) : kStartRedirectDelay;
-    QTimer::singleShot(delay, this, [this, user] {
+    QTimer::singleShot(delay, Qt::PreciseTimer, this, [this, user] {
         if (!user) {
             signedIn = false;
             notifyObservers();

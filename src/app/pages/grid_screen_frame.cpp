@@ -5,7 +5,11 @@
 #include "constants/sizes.h"
 #include "constants/theme.h"
 #include "constants/tile_grids.h"
+#include "controllers/department_controller.h"
+#include "controllers/profile_controller.h"
+#include "controllers/project_controller.h"
 #include "shell/auto_size_text.h"
+#include "state/service_locator.h"
 #include "widgets/custom_appbar.h"
 #include "widgets/grid_area.h"
 #include "widgets/grid_search_row.h"
@@ -44,6 +48,10 @@ QWidget *centredBox(QWidget *child, QWidget *parent)
 
 GridScreenFrame::GridScreenFrame(const Setup &setup, QWidget *parent) : QWidget(parent), m_pageName(setup.pageName)
 {
+    // The signed-in screens' controllers exist before any piece that observes them is built.
+    //TMP ServiceLocator::instance().findOrCreate<DepartmentController>();
+    //TMP ServiceLocator::instance().findOrCreate<ProfileController>();
+    ServiceLocator::instance().findOrCreate<ProjectController>();
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);

@@ -241,6 +241,9 @@ void ProjectsGrid::redraw()
         || (!search.isEmpty() && m_projects->projectCategories() != m_builtForCategories);
     if (!changed && !grid()->sections().isEmpty())
         return;
+    // A search kept from another visit was matched against other projects: match it again.
+    if (!search.isEmpty() && projects != m_builtFrom)
+        m_projects->getSearchedProjectsCategories();
     m_builtFrom = projects;
     m_builtForSearch = search;
     m_builtForCategories = m_projects->projectCategories();

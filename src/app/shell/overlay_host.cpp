@@ -87,6 +87,7 @@ void OverlayHost::openDialog(QWidget *dialog)
             closeTopDialog();
     });
     connect(barrier, &DialogBarrier::dialogGone, this, &OverlayHost::dialogsChanged);
+    connect(barrier, &DialogBarrier::dialogHidden, this, [this, barrier] { closeDialog(barrier->dialog()); });
     current().dialogs.append(barrier);
     barrier->show();
     barrier->raise();

@@ -101,9 +101,14 @@ void DialogBarrier::focusDialog()
 
 bool DialogBarrier::eventFilter(QObject *watched, QEvent *event)
 {
-    // The dialog's content changed size (an error text appeared, a list grew).
-    if (watched == m_dialog && event->type() == QEvent::LayoutRequest)
-        relayout();
+    if (watched == m_dialog) {
+        // The dialog's content changed size (an error text appeared, a list grew).
+        if (event->type() == QEvent::LayoutRequest)
+            relayout();
+        // Hidden by itself, not along with the barrier.
+        else if (event->type() == QEvent::Hide && m_dialog->isHidden() && !m_dismissed)
+            Q_EMIT dialogHidden();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -32,6 +32,8 @@ Q_SIGNALS:
     void escapePressed();
     // The dialog was deleted or taken away by someone else.
     void dialogGone();
+    // The dialog hid itself (QWidget::close(), QDialog::accept()/reject()).
+    void dialogHidden();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -4,6 +4,7 @@
 #include "constants/sizes.h"
 
 #include <QApplication>
+#include <QGraphicsEffect>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -11,6 +12,7 @@
 #include <QResizeEvent>
 
 #include <cmath>
+#include <utility>
 
 namespace velmo {
 
@@ -31,6 +33,22 @@ constexpr Breakpoint kBreakpoints[] = {
 };
 
 } // namespace
+
+// The proxy that shows the content while scaling; before each frame it makes
+// sure no effect inside the content is on.
+class ScalingProxy : public QGraphicsProxyWidget {
+public:
+    explicit ScalingProxy(ScaledContainer *owner) : m_owner(owner) { }
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
+    {
+        m_owner->suspendEffects();
+        QGraphicsProxyWidget::paint(painter, option, widget);
+    }
+
+private:
+    ScaledContainer *m_owner;
+};
 
 ScaledContainer::ScaledContainer(QWidget *content, QWidget *parent) : QWidget(parent), m_content(content)
 {
@@ -137,7 +155,9 @@ void ScaledContainer::enterScaling()
     const QPointer<QWidget> focus = focusInContent();
     const bool visible = !m_content->isHidden();
     m_content->setParent(nullptr);
-    m_proxy = m_scene->addWidget(m_content);
+    m_proxy = new ScalingProxy(this);
+    m_proxy->setWidget(m_content);
+    m_scene->addItem(m_proxy);
     if (visible)
         m_content->show();
     m_view->show();
@@ -157,8 +177,32 @@ void ScaledContainer::leaveScaling()
     m_content->setParent(this);
     m_content->show();
     m_view->hide();
+    resumeEffects();
     if (focus)
         focus->setFocus(Qt::OtherFocusReason);
+}
+
+void ScaledContainer::suspendEffects()
+{
+    if (!m_content)
+        return;
+    const auto widgets = m_content->findChildren<QWidget *>();
+    for (QWidget *w : widgets) {
+        QGraphicsEffect *effect = w->graphicsEffect();
+        if (effect && effect->isEnabled()) {
+            effect->setEnabled(false);
+            m_suspendedEffects.append(effect);
+        }
+    }
+}
+
+void ScaledContainer::resumeEffects()
+{
+    const auto effects = std::exchange(m_suspendedEffects, {});
+    for (const QPointer<QGraphicsEffect> &effect : effects) {
+        if (effect)
+            effect->setEnabled(true);
+    }
 }
 
 QWidget *ScaledContainer::focusInContent() const

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
+class QGraphicsEffect;
 class QGraphicsProxyWidget;
 class QGraphicsScene;
 class QGraphicsView;
@@ -20,6 +22,12 @@ namespace velmo {
 // and focus events into the scaled widget and embeds its popups, so the
 // content stays fully usable there too. Rendering through the proxy costs an
 // extra pass, which is why it is used only while scaling.
+//
+// Qt draws nothing of a proxied widget tree after the first child that has a
+// QGraphicsEffect (shadows, opacity). While scaling, such effects are
+// therefore switched off (found again before every frame, so effects set
+// later are caught too) and switched back on when scaling ends: the scaled
+// layout shows every widget, without those effects.
 class ScaledContainer : public QWidget {
     Q_OBJECT
 public:
@@ -49,12 +57,18 @@ private:
     void leaveScaling();
     // The content's focused control when the window's focus is in the content.
     QWidget *focusInContent() const;
+    // Switches off the effects inside the content (see above).
+    void suspendEffects();
+    void resumeEffects();
 
     QPointer<QWidget> m_content;
     QGraphicsView *m_view = nullptr;
     QGraphicsScene *m_scene = nullptr;
     QGraphicsProxyWidget *m_proxy = nullptr;
     QSize m_layoutSize;
+    QList<QPointer<QGraphicsEffect>> m_suspendedEffects;
+
+    friend class ScalingProxy;
 };
 
 // The real top-level window a widget is shown in, looking through the scaling

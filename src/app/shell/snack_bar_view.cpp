@@ -22,7 +22,6 @@ SnackBarView::SnackBarView(const QString &title, const QString &message, const Q
                            QWidget *parent)
     : QWidget(parent), m_background(background)
 {
-    setAttribute(Qt::WA_StyledBackground, false);
     setMaximumWidth(sizes::snackBarMaxWidth);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(sizes::snackBarPaddingH, sizes::snackBarPaddingV, sizes::snackBarPaddingH,

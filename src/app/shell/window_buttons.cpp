@@ -1,6 +1,7 @@
 #include "shell/window_buttons.h"
 
 #include "constants/sizes.h"
+#include "widgets/focus_ring.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -102,7 +103,7 @@ QColor WindowButton::currentBackground() const
 {
     if (isDown())
         return m_colors.mouseDown;
-    if (underMouse() || hasFocus())
+    if (underMouse() || showsFocusRing(this))
         return m_colors.mouseOver;
     return Qt::transparent;
 }
@@ -111,7 +112,7 @@ QColor WindowButton::currentIconColor() const
 {
     if (isDown())
         return m_colors.iconMouseDown;
-    if (underMouse() || hasFocus())
+    if (underMouse() || showsFocusRing(this))
         return m_colors.iconMouseOver;
     return m_colors.icon;
 }

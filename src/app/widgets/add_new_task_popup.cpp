@@ -16,6 +16,7 @@
 #include "widgets/task_dialog_hooks.h"
 
 #include <QDate>
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -27,14 +28,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QScrollArea *half(QWidget *content, QWidget *parent)
+QScrollArea *scrolling(QWidget *content, QWidget *parent)
 {
     auto *scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    // setWidget() makes the content paint a background; the dialog's shows through instead.
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
-    scroll->setWidget(content);
     return scroll;
 }
 
@@ -56,10 +58,12 @@ TaskDialogParts buildTaskDialog(TaskDialogFrame *frame, const std::shared_ptr<Pr
                                 const QString &buttonLabel, std::function<void()> action)
 {
     TaskDialogParts parts;
-    auto *halves = new QHBoxLayout();
+    auto *content = new QWidget();
+    auto *halves = new QBoxLayout(QBoxLayout::LeftToRight, content);
+    halves->setContentsMargins(0, 0, 0, 0);
     halves->setSpacing(24);
 
-    auto *left = new QWidget();
+    auto *left = new QWidget(content);
     auto *leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 0, 8, 0);
     leftColumn->setSpacing(taskdialog::rowSpacing);
@@ -81,7 +85,7 @@ TaskDialogParts buildTaskDialog(TaskDialogFrame *frame, const std::shared_ptr<Pr
         leftColumn->addWidget(row);
     leftColumn->addStretch(1);
 
-    auto *right = new QWidget();
+    auto *right = new QWidget(content);
     auto *rightColumn = new QVBoxLayout(right);
     rightColumn->setContentsMargins(0, 0, 8, 0);
     rightColumn->setSpacing(taskdialog::rowSpacing);
@@ -104,14 +108,21 @@ TaskDialogParts buildTaskDialog(TaskDialogFrame *frame, const std::shared_ptr<Pr
     buttonRow->addWidget(after);
     rightColumn->addLayout(buttonRow);
     rightColumn->addStretch(1);
-    // Centred in a dialog of 800 px and more, at the start below.
-    auto placeButton = [before](const QSize &size) { before->setVisible(size.width() >= sizes::narrowBelow); };
-    QObject::connect(frame, &TaskDialogFrame::resized, before, placeButton);
-    placeButton(frame->size());
+    // The halves stand side by side when both fit in the dialog, else the right half
+    // follows the left one. The button is centred from 800 px of dialog width, at
+    // the start of its row below.
+    auto placeHalves = [halves, left, right, before](const QSize &size) {
+        const int room = size.width() - 2 * taskdialog::dialogPadding - 16;
+        const int needed = left->minimumSizeHint().width() + halves->spacing() + right->minimumSizeHint().width();
+        halves->setDirection(needed <= room ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        before->setVisible(size.width() >= sizes::narrowBelow);
+    };
+    QObject::connect(frame, &TaskDialogFrame::resized, content, placeHalves);
+    placeHalves(frame->size());
 
-    halves->addWidget(half(left, frame), 1);
-    halves->addWidget(half(right, frame), 1);
-    frame->body()->addLayout(halves, 1);
+    halves->addWidget(left, 1);
+    halves->addWidget(right, 1);
+    frame->body()->addWidget(scrolling(content, frame), 1);
     return parts;
 }
 

@@ -26,9 +26,15 @@ QRectF BoxShadowEffect::boundingRectFor(const QRectF &rect) const
 
 void BoxShadowEffect::draw(QPainter *painter)
 {
-    const QRectF box = sourceBoundingRect(Qt::LogicalCoordinates);
+    // The source goes through its own pixmap, so that boxes inside boxes (each
+    // with its shadow) never paint on one device with two painters.
+    QPoint offset;
+    const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    if (source.isNull())
+        return;
+    const QRectF box(offset, source.deviceIndependentSize());
     paintBoxShadow(*painter, box, m_decoration);
-    drawSource(painter);
+    painter->drawPixmap(offset, source);
 }
 
 } // namespace velmo

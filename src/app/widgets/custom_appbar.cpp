@@ -16,33 +16,22 @@
 #include "shell/window_buttons.h"
 #include "state/service_locator.h"
 #include "widgets/end_drawer_hook.h"
+#include "widgets/icon_button.h"
 #include "widgets/profile_avatar.h"
 #include "widgets/tap_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QToolButton>
 
 namespace velmo {
 
 namespace {
 
-QToolButton *makeBackButton(QWidget *parent)
+IconButton *makeBackButton(QWidget *parent)
 {
-    auto *back = new QToolButton(parent);
-    back->setAccessibleName(QStringLiteral("Back"));
-    back->setToolTip(QStringLiteral("Back"));
-    back->setCursor(Qt::PointingHandCursor);
-    back->setAutoRaise(true);
-    back->setFont(materialIcons(24));
-    back->setText(icons::glyph(icons::arrowBack));
-    back->setFixedSize(40, 40);
-    back->setStyleSheet(QStringLiteral("QToolButton { color: white; background: transparent; border: none; }"
-                                       "QToolButton:hover { background: rgba(255,255,255,36); border-radius: 20px; }"
-                                       "QToolButton:focus { border: 1px dotted white; border-radius: 20px; }"));
-    QObject::connect(back, &QToolButton::clicked, back, [] { Navigator::instance().back(); });
-    return back;
+    return new IconButton(icons::arrowBack, 24, colors::white, QStringLiteral("Back"),
+                          [] { Navigator::instance().back(); }, parent);
 }
 
 void openProfileDrawer()

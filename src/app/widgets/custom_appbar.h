@@ -4,12 +4,11 @@
 #include <QString>
 #include <QWidget>
 
-class QToolButton;
-
 namespace velmo {
 
 class AutoSizeText;
 class DragArea;
+class IconButton;
 class TapArea;
 
 struct AppBarOptions {
@@ -27,7 +26,7 @@ public:
     enum class Kind { SignedIn, Auth };
     TitleBar(Kind kind, const AppBarOptions &options, QWidget *parent = nullptr);
 
-    QToolButton *backButton() const { return m_back; }
+    IconButton *backButton() const { return m_back; }
     AutoSizeText *pageNameText() const { return m_pageName; }
     DragArea *dragArea() const { return m_drag; }
     TapArea *profileButton() const { return m_profile; }
@@ -42,7 +41,7 @@ private:
     Kind m_kind;
     QWidget *m_leading = nullptr;
     QWidget *m_logoGap = nullptr;
-    QToolButton *m_back = nullptr;
+    IconButton *m_back = nullptr;
     AutoSizeText *m_pageName = nullptr;
     DragArea *m_drag = nullptr;
     TapArea *m_profile = nullptr;

@@ -84,6 +84,7 @@ DashboardMainSection::DashboardMainSection(QWidget *parent) : QWidget(parent), d
     for (KanbanColumn *c : d->columns)
         row->addWidget(c, 1);
     d->scroller->setWidget(d->row);
+    d->row->setAutoFillBackground(false);
     column->addWidget(d->scroller, 1);
 
     observeTheme(this, [this] {

@@ -1,5 +1,6 @@
 #include "widgets/date_picker_popup.h"
 
+#include "constants/colors.h"
 #include "constants/task_board_style.h"
 #include "widgets/popup_button.h"
 
@@ -25,6 +26,13 @@ DatePickerPopup::DatePickerPopup(std::function<void(const QDate &)> onPicked, QW
     m_calendar->setGridVisible(false);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setAccessibleName(u"Date"_s);
+    QPalette pal = m_calendar->palette();
+    pal.setColor(QPalette::Highlight, colors::accent);
+    pal.setColor(QPalette::HighlightedText, colors::white);
+    m_calendar->setPalette(pal);
+    m_calendar->setStyleSheet(u"QWidget#qt_calendar_navigationbar { background-color: %1; }"
+                              "QToolButton { color: white; background: transparent; border: none; padding: 4px; }"_s.arg(
+                                  colors::accent.name()));
     body()->addWidget(m_calendar, 1);
     connect(m_calendar, &QCalendarWidget::activated, this, &DatePickerPopup::pick);
 

@@ -30,10 +30,21 @@ ListOfTasks::ListOfTasks(std::shared_ptr<ProjectController> controller, const QS
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     setSpacing(0);
+    // The panel behind the cards shows through (a palette, not a style sheet: style
+    // sheets make every show and repaint of the view slower).
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Window, Qt::transparent);
+    setPalette(pal);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     verticalScrollBar()->setSingleStep(24);
+    verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
+        "QScrollBar::handle:vertical { background: rgba(149, 136, 144, 170); border-radius: 3px; min-height: 32px; }"
+        "QScrollBar::handle:vertical:hover { background: rgba(115, 104, 121, 220); }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     setAccessibleName(status);
 
     connect(m_delegate, &TaskCardDelegate::toggleRequested, this, &ListOfTasks::toggleCard);
@@ -53,8 +64,25 @@ void ListOfTasks::setDark(bool dark)
 
 void ListOfTasks::doItemsLayout()
 {
+    premeasure();
     QListView::doItemsLayout();
     measureVisibleRows();
+}
+
+void ListOfTasks::premeasure()
+{
+    const int rows = m_model->rowCount();
+    if (rows == 0 || !isVisible())
+        return;
+    const int width = m_delegate->itemWidth();
+    QModelIndex first = indexAt(QPoint(width / 2, 0));
+    int row = first.isValid() ? first.row() : 0;
+    int covered = 0;
+    const int needed = viewport()->height() * 2;
+    for (; row < rows && covered < needed; ++row) {
+        m_model->measure(row, width);
+        covered += m_model->itemHeight(row, width);
+    }
 }
 
 void ListOfTasks::measureVisibleRows()

@@ -42,6 +42,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // Lays out exactly the cards that the coming layout will put on screen, so that
+    // one layout pass usually suffices.
+    void premeasure();
     // Replaces the guessed heights of the cards in and just below the viewport with
     // exact ones, keeping the first card in view where it was.
     void measureVisibleRows();

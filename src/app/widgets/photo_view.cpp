@@ -6,6 +6,7 @@
 #include "constants/sizes.h"
 #include "shell/navigator.h"
 #include "state/platform.h"
+#include "widgets/icon_button.h"
 #include "widgets/image_loader.h"
 #include "widgets/loading_indicator.h"
 #include "widgets/zoomable_image.h"
@@ -15,7 +16,6 @@
 #include <QMenu>
 #include <QSaveFile>
 #include <QStackedLayout>
-#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -36,28 +36,6 @@ QString photoSavePath(const QString &chosenPath, const QString &fileName)
     return chosenPath + QLatin1Char('.') + extension;
 }
 
-namespace {
-
-// The white back arrow of size 40.
-class BackArrow : public QToolButton {
-public:
-    explicit BackArrow(QWidget *parent) : QToolButton(parent)
-    {
-        setAccessibleName(QStringLiteral("Back"));
-        setToolTip(QStringLiteral("Back"));
-        setCursor(Qt::PointingHandCursor);
-        setAutoRaise(true);
-        setFont(materialIcons(sizes::photoViewBackSize));
-        setText(icons::glyph(icons::arrowBack));
-        setFixedSize(sizes::photoViewBackSize + 8, sizes::photoViewBackSize + 8);
-        setStyleSheet(QStringLiteral("QToolButton { color: white; background: transparent; border: none; }"
-                                     "QToolButton:hover { background: rgba(255,255,255,30); border-radius: 24px; }"
-                                     "QToolButton:focus { border: 1px dotted white; border-radius: 24px; }"));
-    }
-};
-
-} // namespace
-
 PhotoView::PhotoView(const QString &url, const QString &fileName, QWidget *parent)
     : QWidget(parent), m_url(url), m_fileName(fileName)
 {
@@ -74,8 +52,8 @@ PhotoView::PhotoView(const QString &url, const QString &fileName, QWidget *paren
     auto *backColumn = new QVBoxLayout;
     backColumn->setContentsMargins(sizes::photoViewBackMargin, sizes::photoViewBackMargin,
                                    sizes::photoViewBackMargin, sizes::photoViewBackMargin);
-    auto *back = new BackArrow(this);
-    connect(back, &QToolButton::clicked, this, [] { Navigator::instance().back(); });
+    auto *back = new IconButton(icons::arrowBack, sizes::photoViewBackSize, colors::white, QStringLiteral("Back"),
+                                [] { Navigator::instance().back(); }, this);
     backColumn->addWidget(back);
     backColumn->addStretch(1);
     row->addLayout(backColumn);

@@ -7,6 +7,7 @@
 #include "constants/sizes.h"
 #include "shell/navigator.h"
 #include "widgets/box_shadow_effect.h"
+#include "widgets/focus_ring.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -49,7 +50,7 @@ void PopUpCloseButton::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()), kRaised.radius, kRaised.radius);
-    if (hasFocus()) {
+    if (showsFocusRing(this)) {
         p.setPen(QPen(colors::white, 1.5, Qt::DotLine));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 3, 3);
@@ -63,7 +64,7 @@ QWidget *popUpCloseButton(QWidget *parent)
 {
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(0, 4, 4, 6);
     layout->addStretch(1);
     layout->addWidget(new PopUpCloseButton(row));
     return row;

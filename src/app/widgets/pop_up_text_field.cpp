@@ -3,7 +3,6 @@
 #include "constants/colors.h"
 #include "constants/fonts.h"
 #include "constants/sizes.h"
-#include "widgets/decorated_box.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -107,46 +106,41 @@ QString PopUpTextField::requiredMessage()
 }
 
 PopUpTextField::PopUpTextField(const QString &hint, qreal height, int maxLines, QWidget *parent)
-    : QWidget(parent), m_hint(hint), m_maxLines(qMax(1, maxLines))
+    : DecoratedBox(lightThemeBoxDecoration, parent), m_hint(hint), m_maxLines(qMax(1, maxLines))
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-
-    m_box = DecoratedBox::themed(this);
-    m_box->setFixedSize(sizes::popUpTextFieldWidth, qRound(height));
-    auto *inside = new QVBoxLayout(m_box);
-    inside->setContentsMargins(16, m_maxLines == 1 ? 0 : 10, 16, m_maxLines == 1 ? 0 : 10);
-    if (m_maxLines == 1) {
-        m_line = new HintLineEdit(hint, m_box);
+    setFollowsTheme(true);
+    setFixedSize(sizes::popUpTextFieldWidth, qRound(height));
+    auto *inside = new QVBoxLayout(this);
+    const bool oneLine = m_maxLines == 1;
+    inside->setContentsMargins(16, oneLine ? 0 : 10, 16, oneLine ? 2 : 6);
+    inside->setSpacing(0);
+    if (oneLine) {
+        m_line = new HintLineEdit(hint, this);
         m_line->setAccessibleName(hint);
-        inside->addWidget(m_line, 0, Qt::AlignVCenter);
+        inside->addWidget(m_line, 1);
         connect(m_line, &QLineEdit::textChanged, this, &PopUpTextField::textChanged);
         connect(m_line, &QLineEdit::returnPressed, this, &PopUpTextField::submitted);
     } else {
-        m_plain = new HintPlainTextEdit(hint, m_box);
+        m_plain = new HintPlainTextEdit(hint, this);
         m_plain->setAccessibleName(hint);
         // At most maxLines lines are visible at once; more scroll.
-        const int lines = m_maxLines;
         const int lineHeight = QFontMetrics(fieldFont()).lineSpacing();
-        m_plain->setMaximumHeight(lines * lineHeight + 2 * int(m_plain->document()->documentMargin()) + 2);
-        inside->addWidget(m_plain);
+        m_plain->setMaximumHeight(m_maxLines * lineHeight + 2 * int(m_plain->document()->documentMargin()) + 2);
+        inside->addWidget(m_plain, 1);
         connect(m_plain, &QPlainTextEdit::textChanged, this,
                 [this] { Q_EMIT textChanged(m_plain->toPlainText()); });
     }
-    column->addWidget(m_box);
 
     m_error = new QLabel(requiredMessage(), this);
     m_error->setFont(montserrat(sizes::fieldErrorFontSize, 500));
     QPalette palette = m_error->palette();
     palette.setColor(QPalette::WindowText, colors::error);
     m_error->setPalette(palette);
-    m_error->setContentsMargins(12, 0, 0, 0);
+    m_error->setContentsMargins(2, 0, 0, 0);
     m_error->hide();
-    column->addWidget(m_error);
+    inside->addWidget(m_error);
 
     setFocusProxy(editor());
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QString PopUpTextField::text() const

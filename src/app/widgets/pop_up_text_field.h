@@ -1,7 +1,8 @@
 #pragma once
 
+#include "widgets/decorated_box.h"
+
 #include <QString>
-#include <QWidget>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -9,13 +10,12 @@ class QLabel;
 
 namespace velmo {
 
-class DecoratedBox;
-
 // The dialog text field: a 450-wide box in the theme box decoration holding a
 // borderless field (one line, or a multi-line editor when maxLines > 1), with
 // the required-field rule: validate() fails on an empty text and shows
-// "This field is required" under the field. Blanks count as text.
-class PopUpTextField : public QWidget {
+// "This field is required" under the field, inside the box. Blanks count as text.
+// Leave some room around it for its shadow.
+class PopUpTextField : public DecoratedBox {
     Q_OBJECT
 public:
     explicit PopUpTextField(const QString &hint, qreal height = 70, int maxLines = 1, QWidget *parent = nullptr);
@@ -45,7 +45,6 @@ Q_SIGNALS:
 private:
     QString m_hint;
     int m_maxLines = 1;
-    DecoratedBox *m_box = nullptr;
     QLineEdit *m_line = nullptr;
     QPlainTextEdit *m_plain = nullptr;
     QLabel *m_error = nullptr;

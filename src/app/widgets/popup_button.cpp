@@ -6,6 +6,7 @@
 #include "constants/screen_size.h"
 #include "constants/sizes.h"
 #include "widgets/box_shadow_effect.h"
+#include "widgets/focus_ring.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -57,7 +58,7 @@ void PopupButton::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()), d.radius, d.radius);
-    if (hasFocus()) {
+    if (showsFocusRing(this)) {
         p.setPen(QPen(colors::white, 1.5, Qt::DotLine));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), d.radius - 3, d.radius - 3);

@@ -32,13 +32,13 @@ SelectTaskMembersPopup::SelectTaskMembersPopup(std::shared_ptr<ProjectController
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget(scroll);
-    content->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
     m_list = new QVBoxLayout(content);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(4);
     m_list->addStretch(1);
     scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     body()->addWidget(scroll, 1);
 
     m_controller->projectMembers.observe(this, [this] { rebuild(); });

@@ -1,6 +1,7 @@
 #include "widgets/tap_area.h"
 
 #include "constants/colors.h"
+#include "widgets/focus_ring.h"
 
 #include <QLayout>
 #include <QPainter>
@@ -38,7 +39,7 @@ QSize TapArea::minimumSizeHint() const
 
 void TapArea::paintEvent(QPaintEvent *)
 {
-    if (!hasFocus() || focusPolicy() == Qt::NoFocus)
+    if (!showsFocusRing(this))
         return;
     // Keyboard focus ring only; the children draw everything else.
     QPainter p(this);

@@ -85,10 +85,14 @@ int TaskBoardModel::itemHeight(int row, int width) const
     const Row &r = rowAt(row);
     if (r.layout && r.layout->width == width && r.layout->expanded == r.expanded)
         return r.layout->height;
-    if (r.guessWidth != width || r.guessExpanded != r.expanded || r.guess < 0) {
-        r.guess = TaskCardLayout::estimateHeight(card(row), r.expanded, width);
+    // An expanded card was tapped, so it is on screen: it is laid out exactly.
+    if (r.expanded) {
+        measure(row, width);
+        return r.layout->height;
+    }
+    if (r.guessWidth != width || r.guess < 0) {
+        r.guess = TaskCardLayout::estimateCollapsedHeight(r.entry, width);
         r.guessWidth = width;
-        r.guessExpanded = r.expanded;
     }
     return r.guess;
 }
@@ -98,7 +102,7 @@ bool TaskBoardModel::measure(int row, int width) const
     const Row &r = rowAt(row);
     if (r.layout && r.layout->width == width && r.layout->expanded == r.expanded)
         return false;
-    const int before = itemHeight(row, width);
+    const int before = (!r.expanded && r.guessWidth == width) ? r.guess : -1;
     r.layout = std::make_shared<const TaskCardLayout>(TaskCardLayout::compute(card(row), r.expanded, width));
     return r.layout->height != before;
 }
@@ -138,6 +142,23 @@ void TaskBoardModel::sync()
     while (suffix < oldCount - prefix && suffix < newCount - prefix
            && m_rows.at(oldCount - 1 - suffix).entry == next.at(newCount - 1 - suffix))
         ++suffix;
+
+    // One entry taken out and one added at the end (an edit moves its task there):
+    // two row changes instead of rebuilding everything after the entry.
+    if (oldCount == newCount && prefix < oldCount && suffix == 0) {
+        qsizetype i = prefix;
+        while (i + 1 < oldCount && m_rows.at(i + 1).entry == next.at(i))
+            ++i;
+        if (i + 1 == oldCount) {
+            beginRemoveRows(QModelIndex(), static_cast<int>(prefix), static_cast<int>(prefix));
+            m_rows.removeAt(prefix);
+            endRemoveRows();
+            beginInsertRows(QModelIndex(), static_cast<int>(oldCount - 1), static_cast<int>(oldCount - 1));
+            m_rows.append(makeRow(next.last()));
+            endInsertRows();
+            return;
+        }
+    }
 
     const qsizetype removed = oldCount - prefix - suffix;
     const qsizetype inserted = newCount - prefix - suffix;

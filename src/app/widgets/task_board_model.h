@@ -62,9 +62,8 @@ private:
         bool expanded = false;
         mutable std::shared_ptr<const TaskCard> card;
         mutable std::shared_ptr<const TaskCardLayout> layout; // exact, for layoutWidth
-        mutable int guess = -1;                               // for guessWidth
+        mutable int guess = -1; // the collapsed face's guessed height, for guessWidth
         mutable int guessWidth = -1;
-        mutable bool guessExpanded = false;
     };
 
     void sync();

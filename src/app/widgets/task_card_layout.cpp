@@ -70,21 +70,35 @@ qreal lineHeightOf(const QFont &font)
     return std::ceil(QFontMetricsF(font).lineSpacing());
 }
 
-// A guess of the lines a text needs, from its length and the font's average
-// character width; no shaping.
-int guessLines(const QString &text, const QFont &font, qreal width, int maxLines)
+// What the guesses need of the card's fonts, measured once.
+struct FontGuess {
+    qreal charWidth = 1;
+    qreal lineHeight = 1;
+    static FontGuess of(const QFont &font)
+    {
+        const QFontMetricsF metrics(font);
+        return {qMax<qreal>(1, metrics.averageCharWidth() * 1.1), std::ceil(metrics.lineSpacing())};
+    }
+};
+
+// A guess of the lines a text of this length needs; no shaping.
+int guessLines(qsizetype length, qsizetype newlines, const FontGuess &font, qreal width, int maxLines)
 {
-    if (text.isEmpty() || width <= 0)
+    if (length == 0 || width <= 0)
         return 0;
-    static thread_local QHash<QString, qreal> averages;
-    const QString key = font.key();
-    auto it = averages.find(key);
-    if (it == averages.end())
-        it = averages.insert(key, QFontMetricsF(font).averageCharWidth() * 1.1);
-    int lines = static_cast<int>(std::ceil(text.size() * it.value() / width));
-    lines += static_cast<int>(text.count(QLatin1Char('\n')));
+    int lines = static_cast<int>(std::ceil(length * font.charWidth / width)) + static_cast<int>(newlines);
     lines = qMax(1, lines);
     return maxLines > 0 ? qMin(lines, maxLines) : lines;
+}
+
+// The length and line breaks of a text value of the entry; 0 for anything else.
+std::pair<qsizetype, qsizetype> textShape(const QVariantMap &entry, const QString &key)
+{
+    const auto it = entry.constFind(key);
+    if (it == entry.constEnd() || it->typeId() != QMetaType::QString)
+        return {0, 0};
+    const QString &text = *static_cast<const QString *>(it->constData());
+    return {text.size(), text.count(QLatin1Char('\n'))};
 }
 
 struct Columns {
@@ -235,24 +249,32 @@ TaskCardLayout TaskCardLayout::compute(const TaskCard &c, bool expanded, int wid
     return l;
 }
 
-int TaskCardLayout::estimateHeight(const TaskCard &c, bool expanded, int width)
+int TaskCardLayout::estimateCollapsedHeight(const QVariantMap &entry, int width)
 {
-    if (expanded)
-        return compute(c, true, width).height;
+    static const FontGuess title = FontGuess::of(cardfonts::title());
+    static const FontGuess body = FontGuess::of(cardfonts::body());
+    static const FontGuess date = FontGuess::of(cardfonts::date());
+    static const FontGuess phase = FontGuess::of(cardfonts::phase());
+    static const QString titleKey = u"taskTitle"_s;
+    static const QString descriptionKey = u"taskDescription"_s;
+    static const QString phaseKey = u"phase"_s;
+    static const QString endDateKey = u"endDate"_s;
+
     const QRectF card(board::cardMargin, board::cardMargin, qMax(1, width - 2 * board::cardMargin), 0);
     const Columns col = columnsFor(card);
     qreal y = card.top() + board::stripHeight + board::cardPadding;
-    y += guessLines(c.taskTitle, cardfonts::title(), col.inner, board::collapsedTitleLines)
-             * lineHeightOf(cardfonts::title())
+    const auto [titleLength, titleBreaks] = textShape(entry, titleKey);
+    y += guessLines(titleLength, titleBreaks, title, col.inner, board::collapsedTitleLines) * title.lineHeight
          + board::cardGap;
-    const qreal description = guessLines(c.taskDescription, cardfonts::body(), col.descriptionWidth,
+    const auto [descriptionLength, descriptionBreaks] = textShape(entry, descriptionKey);
+    const qreal description = guessLines(descriptionLength, descriptionBreaks, body, col.descriptionWidth,
                                          board::collapsedDescriptionLines)
-                              * lineHeightOf(cardfonts::body());
-    const qreal right = (c.endDate.isEmpty() ? 0 : lineHeightOf(cardfonts::date())) + 4 + 2 * board::avatarRadius;
+                              * body.lineHeight;
+    const qreal right = (textShape(entry, endDateKey).first ? date.lineHeight : 0) + 4 + 2 * board::avatarRadius;
     y += qMax(description, right) + board::cardGap;
     y += 1 + board::cardGap;
-    y += qMax(1, guessLines(c.phase, cardfonts::phase(), col.inner, board::phaseLines))
-             * lineHeightOf(cardfonts::phase())
+    const auto [phaseLength, phaseBreaks] = textShape(entry, phaseKey);
+    y += qMax(1, guessLines(phaseLength, phaseBreaks, phase, col.inner, board::phaseLines)) * phase.lineHeight
          + board::cardPadding;
     return static_cast<int>(std::ceil(y + board::cardMargin));
 }

@@ -95,13 +95,14 @@ TaskDeliverablesWidget::TaskDeliverablesWidget(std::shared_ptr<ProjectController
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     m_tilesBox = new QWidget(scroll);
     m_tiles = new QGridLayout(m_tilesBox);
     m_tiles->setContentsMargins(0, 0, 0, 0);
     m_tiles->setSpacing(taskdialog::uploadTileSpacing);
     m_tiles->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     scroll->setWidget(m_tilesBox);
+    scroll->viewport()->setAutoFillBackground(false);
+    m_tilesBox->setAutoFillBackground(false);
     filesRow->addWidget(scroll, 1);
     m_attach = new QToolButton(m_filesPage);
     m_attach->setAccessibleName(u"Add deliverables"_s);

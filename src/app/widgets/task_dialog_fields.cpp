@@ -124,6 +124,11 @@ PhaseDropDownButton::PhaseDropDownButton(std::shared_ptr<ProjectController> cont
     setCurrentIndex(-1);
     setFixedWidth(taskdialog::phaseDropDownWidth);
     setMinimumHeight(taskdialog::fieldHeight - 10);
+    setStyleSheet(u"QComboBox { border: 1px solid %1; border-radius: 8px; padding: 4px 10px; color: %1;"
+                  " background: transparent; }"
+                  "QComboBox:focus { border: 2px solid %2; }"
+                  "QComboBox::drop-down { border: none; width: 28px; }"_s.arg(colors::accent.name(),
+                                                                              colors::darkAccent.name()));
     setFont(montserrat(taskdialog::labelSize, 600));
     setAccessibleName(u"Phase"_s);
     applyTextColours(this);
@@ -219,6 +224,11 @@ QRadioButton *priorityWidget(const QString &label, QWidget *parent)
     button->setFont(montserrat(taskdialog::radioLabelSize, 600));
     button->setCursor(Qt::PointingHandCursor);
     applyTextColours(button);
+    // The indicator keeps its light face in both themes; its dot must show on it.
+    QPalette pal = button->palette();
+    pal.setColor(QPalette::Base, colors::white);
+    pal.setColor(QPalette::Text, colors::darkAccent);
+    button->setPalette(pal);
     return button;
 }
 

@@ -59,8 +59,9 @@ GoogleOAuthFlow::GoogleOAuthFlow(const DeploymentSettings &settings, QObject *pa
                 parameters->insert(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
                 break;
             case QAbstractOAuth::Stage::RequestingAccessToken: {
-                // The flow percent-encodes the received code before it builds the
-                // (again encoded) request body: undo the first encoding.
+                // The listener leaves characters such as "+" percent-encoded in the
+                // received code and the flow percent-encodes it once more before the
+                // body (which keeps existing escapes) is built: undo one layer.
                 const QByteArray encoded = parameters->value(kCodeKey).toString().toUtf8();
                 parameters->replace(kCodeKey, QUrl::fromPercentEncoding(encoded));
                 parameters->insert(QStringLiteral("code_verifier"), verifier);

@@ -58,10 +58,10 @@ void bindKey(SqliteStatement &statement, const RowKey &key)
     statement.bindText(2, key.id);
 }
 
-QVariantMap decodeData(const QByteArray &bytes)
+QVariantMap decodeData(const QByteArray &bytes, cbor::TextCache *cache = nullptr)
 {
     // Damaged bytes read as a document without keys; the row itself stays as it is.
-    return cbor::decode(bytes).value_or(QVariantMap());
+    return cbor::decode(bytes, cache).value_or(QVariantMap());
 }
 
 // A read-only snapshot for reads that take more than one statement.
@@ -92,6 +92,7 @@ private:
 DocumentList listOnWorker(SqliteDatabase &database, sqlite3 *db, const QByteArray &collection)
 {
     const ReadTransaction snapshot(database, db);
+    cbor::TextCache texts; // the keys and common values of the collection, held once
     DocumentList out;
     QByteArray after; // every id is non-empty, so "" starts before the first one
     for (;;) {
@@ -104,7 +105,7 @@ DocumentList listOnWorker(SqliteDatabase &database, sqlite3 *db, const QByteArra
             Document doc;
             doc.id = page.text(0);
             doc.exists = true;
-            doc.data = decodeData(page.blobView(1));
+            doc.data = decodeData(page.blobView(1), &texts);
             out.append(std::move(doc));
             ++rows;
         }
@@ -161,9 +162,9 @@ void patchOnWorker(SqliteDatabase &database, sqlite3 *db, const RowKey &key, con
 
 // Queues a write and waits until the transaction holding it has committed.
 QCoro::Task<> submit(std::shared_ptr<SqliteDatabase> database, std::shared_ptr<WriteQueue> writes,
-                     WriteQueue::Apply apply)
+                     WriteQueue::Apply apply, bool needsTransaction)
 {
-    std::shared_ptr<WriteQueue::Entry> entry = writes->push(std::move(apply));
+    std::shared_ptr<WriteQueue::Entry> entry = writes->push(std::move(apply), needsTransaction);
     SqliteDatabase *raw = database.get();
     auto drain = [raw, writes, entry](sqlite3 *db) {
         writes->drain(*raw, db);
@@ -230,7 +231,7 @@ QCoro::Task<> SqliteDocumentStore::replace(DocumentPath path, QVariantMap data)
         upsert.bindBlob(3, bytes);
         upsert.run();
     };
-    QCoro::Task<> task = submit(m_database, m_writes, std::move(apply));
+    QCoro::Task<> task = submit(m_database, m_writes, std::move(apply), false);
     co_await task;
 }
 
@@ -241,7 +242,7 @@ QCoro::Task<> SqliteDocumentStore::update(DocumentPath path, QVariantMap data)
     auto apply = [key, data](SqliteDatabase &database, sqlite3 *db) {
         patchOnWorker(database, db, key, data, true);
     };
-    QCoro::Task<> task = submit(m_database, m_writes, std::move(apply));
+    QCoro::Task<> task = submit(m_database, m_writes, std::move(apply), true);
     co_await task;
 }
 
@@ -252,7 +253,7 @@ QCoro::Task<> SqliteDocumentStore::merge(DocumentPath path, QVariantMap data)
     auto apply = [key, data](SqliteDatabase &database, sqlite3 *db) {
         patchOnWorker(database, db, key, data, false);
     };
-    QCoro::Task<> task = submit(m_database, m_writes, std::move(apply));
+    QCoro::Task<> task = submit(m_database, m_writes, std::move(apply), true);
     co_await task;
 }
 
@@ -264,7 +265,7 @@ QCoro::Task<> SqliteDocumentStore::remove(DocumentPath path)
         bindKey(remove, key);
         remove.run();
     };
-    QCoro::Task<> task = submit(m_database, m_writes, std::move(apply));
+    QCoro::Task<> task = submit(m_database, m_writes, std::move(apply), false);
     co_await task;
 }
 
@@ -293,7 +294,7 @@ QCoro::Task<QString> SqliteDocumentStore::add(CollectionPath collection, QVarian
             }
         }
     };
-    QCoro::Task<> task = submit(m_database, m_writes, std::move(apply));
+    QCoro::Task<> task = submit(m_database, m_writes, std::move(apply), false);
     co_await task;
     co_return *id;
 }

@@ -4,7 +4,9 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace velmo {
 
@@ -73,8 +75,9 @@ int compareNumbers(const QVariant &a, const QVariant &b)
     if (ai && bi) {
         // Unsigned values above the signed range only come from callers, never from the store.
         if (a.typeId() == QMetaType::ULongLong || b.typeId() == QMetaType::ULongLong) {
-            const bool aBig = a.typeId() == QMetaType::ULongLong && a.toULongLong() > quint64(INT64_MAX);
-            const bool bBig = b.typeId() == QMetaType::ULongLong && b.toULongLong() > quint64(INT64_MAX);
+            constexpr auto kMax = quint64(std::numeric_limits<qint64>::max());
+            const bool aBig = a.typeId() == QMetaType::ULongLong && a.toULongLong() > kMax;
+            const bool bBig = b.typeId() == QMetaType::ULongLong && b.toULongLong() > kMax;
             if (aBig || bBig)
                 return aBig && bBig ? threeWay(a.toULongLong(), b.toULongLong()) : (aBig ? 1 : -1);
         }

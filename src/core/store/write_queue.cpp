@@ -35,10 +35,11 @@ void rollbackIfOpen(SqliteDatabase &database, sqlite3 *db)
 
 } // namespace
 
-std::shared_ptr<WriteQueue::Entry> WriteQueue::push(Apply apply)
+std::shared_ptr<WriteQueue::Entry> WriteQueue::push(Apply apply, bool needsTransaction)
 {
     auto entry = std::make_shared<Entry>();
     entry->apply = std::move(apply);
+    entry->needsTransaction = needsTransaction;
     std::lock_guard lock(m_mutex);
     m_pending.push_back(entry);
     return entry;
@@ -91,9 +92,11 @@ void WriteQueue::applyGroup(SqliteDatabase &database, sqlite3 *db, const std::ve
 void WriteQueue::applyAlone(SqliteDatabase &database, sqlite3 *db, Entry &entry)
 {
     try {
-        begin(database, db);
+        if (entry.needsTransaction)
+            begin(database, db);
         entry.apply(database, db);
-        commit(database, db);
+        if (entry.needsTransaction)
+            commit(database, db);
         entry.applied = true;
     } catch (...) {
         rollbackIfOpen(database, db);

@@ -28,6 +28,9 @@ public:
 
     struct Entry {
         Apply apply;
+        // False for a write of one statement, which SQLite applies atomically
+        // on its own when it runs alone.
+        bool needsTransaction = true;
         std::exception_ptr error;
         bool applied = false;
     };
@@ -36,7 +39,7 @@ public:
     static constexpr std::size_t kMaxGroup = 512;
 
     // Any thread.
-    std::shared_ptr<Entry> push(Apply apply);
+    std::shared_ptr<Entry> push(Apply apply, bool needsTransaction);
 
     // Worker only: applies every waiting write. Never throws; failures are kept
     // in the entries.

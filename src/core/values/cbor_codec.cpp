@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <unordered_map>
 
 namespace velmo::cbor {
 
@@ -256,7 +258,7 @@ private:
 
 class Decoder {
 public:
-    explicit Decoder(const QByteArray &bytes) : m_in(bytes) {}
+    Decoder(const QByteArray &bytes, TextCache *cache) : m_in(bytes), m_cache(cache) {}
 
     std::optional<QVariantMap> document(qsizetype size)
     {
@@ -275,14 +277,25 @@ private:
         return false;
     }
 
-    bool readText(QString &out)
+    bool readText(QString &out, bool isKey = false)
     {
-        auto chunk = m_in.readString();
-        while (chunk.status == QCborStreamReader::Ok) {
-            out += chunk.data;
-            chunk = m_in.readString();
+        // The raw UTF-8, chunk by chunk (a text may come in several).
+        m_utf8.clear();
+        for (;;) {
+            const qsizetype size = std::max<qsizetype>(m_in.currentStringChunkSize(), 0);
+            const std::size_t at = m_utf8.size();
+            m_utf8.resize(at + std::size_t(size));
+            const auto chunk = m_in.readStringChunk(m_utf8.data() + at, size);
+            if (chunk.status == QCborStreamReader::EndOfString) {
+                m_utf8.resize(at);
+                break;
+            }
+            if (chunk.status != QCborStreamReader::Ok)
+                return fail();
+            m_utf8.resize(at + std::size_t(chunk.data));
         }
-        return chunk.status == QCborStreamReader::EndOfString || fail();
+        out = m_cache ? m_cache->text(m_utf8, isKey) : QString::fromUtf8(m_utf8.data(), qsizetype(m_utf8.size()));
+        return true;
     }
 
     // Skips the current element (of any kind, nested or not).
@@ -373,7 +386,7 @@ private:
             while (m_ok && m_in.hasNext()) {
                 if (m_in.isString()) {
                     QString key;
-                    if (!readText(key))
+                    if (!readText(key, true))
                         break;
                     out.insert(key, value(depth + 1));
                 } else {
@@ -420,6 +433,8 @@ private:
     }
 
     QCborStreamReader m_in;
+    TextCache *const m_cache;
+    std::string m_utf8;
     bool m_ok = true;
 };
 
@@ -438,11 +453,36 @@ void check(const QVariantMap &data)
     Encoder(nullptr).map(data, Where{}, 0);
 }
 
-std::optional<QVariantMap> decode(const QByteArray &bytes)
+std::optional<QVariantMap> decode(const QByteArray &bytes, TextCache *cache)
 {
     if (bytes.isEmpty())
         return std::nullopt;
-    return Decoder(bytes).document(bytes.size());
+    return Decoder(bytes, cache).document(bytes.size());
+}
+
+struct TextCache::Table {
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts;
+};
+
+TextCache::TextCache() : m_table(std::make_unique<Table>()) {}
+
+TextCache::~TextCache() = default;
+
+QString TextCache::text(std::string_view utf8, bool isKey)
+{
+    if (utf8.size() > (isKey ? kMaxKeyBytes : kMaxValueBytes))
+        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    auto &texts = m_table->texts;
+    if (auto it = texts.find(utf8); it != texts.end())
+        return it->second;
+    QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    if (texts.size() < kMaxEntries)
+        texts.emplace(std::string(utf8), text);
+    return text;
 }
 
 QString formatTimestamp(qint64 ms)

@@ -6,7 +6,9 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
+#include <string_view>
 
 namespace velmo::cbor {
 
@@ -45,9 +47,33 @@ QByteArray encode(const QVariantMap &data);
 // PlatformError(Invalid) exactly where encode would.
 void check(const QVariantMap &data);
 
+// Shares equal texts among the documents decoded with one cache, so that a
+// listing of thousands of documents allocates, and later frees, each of them
+// once: every map key (documents of a collection share their keys) and short
+// values ("todo", dates, names). One thread at a time.
+class TextCache {
+public:
+    TextCache();
+    ~TextCache();
+    TextCache(const TextCache &) = delete;
+    TextCache &operator=(const TextCache &) = delete;
+
+    // Keys up to kMaxKeyBytes and values up to kMaxValueBytes UTF-8 bytes are
+    // shared, at most kMaxEntries different ones.
+    static constexpr std::size_t kMaxKeyBytes = 64;
+    static constexpr std::size_t kMaxValueBytes = 16;
+    static constexpr std::size_t kMaxEntries = 1024;
+
+    QString text(std::string_view utf8, bool isKey);
+
+private:
+    struct Table;
+    std::unique_ptr<Table> m_table;
+};
+
 // nullopt when the bytes are not exactly one well-formed CBOR map (damaged or
 // foreign data).
-std::optional<QVariantMap> decode(const QByteArray &bytes);
+std::optional<QVariantMap> decode(const QByteArray &bytes, TextCache *cache = nullptr);
 
 // "yyyy-MM-ddTHH:mm:ss.zzzZ" of a valid UTC instant in the years 1 to 9999, and back.
 QString formatTimestamp(qint64 msecsSinceEpoch);

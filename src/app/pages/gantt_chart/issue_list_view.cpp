@@ -2,6 +2,7 @@
 
 #include "constants/fonts.h"
 #include "constants/gantt_chart_style.h"
+#include "pages/gantt_chart/issue_list_accessible.h"
 #include "pages/gantt_chart/row_geometry.h"
 
 #include <QApplication>
@@ -19,6 +20,11 @@ using namespace Qt::StringLiterals;
 IssueListView::IssueListView(const IssueList &issues, GanttChartController &controller, QWidget *parent)
     : QWidget(parent), m_controller(controller), m_scroll(controller.listScrollController)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(&IssueListAccessible::factory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_font = montserrat(gantt::listTextSize, 600);
     m_headingFont = montserrat(gantt::listHeadingSize, 700);
@@ -33,8 +39,22 @@ void IssueListView::setIssues(const IssueList &issues)
     m_rowOf.reserve(m_issues.size());
     for (int row = 0; row < m_issues.size(); ++row)
         m_rowOf.insert(m_issues.at(row).get(), row);
+    if (QAccessible::isActive()) {
+        if (auto *list = dynamic_cast<IssueListAccessible *>(QAccessible::queryAccessibleInterface(this)))
+            list->reset();
+    }
     updateExtents();
     update();
+}
+
+QString IssueListView::rowTitle(int row) const
+{
+    return row >= 0 && row < m_issues.size() ? m_issues.at(row)->title : QString();
+}
+
+bool IssueListView::rowSelected(int row) const
+{
+    return row >= 0 && row < m_issues.size() && m_issues.at(row)->selected;
 }
 
 void IssueListView::setBottomInset(int inset)

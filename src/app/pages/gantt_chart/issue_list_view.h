@@ -27,6 +27,12 @@ public:
     // Height reserved below the rows, level with the chart's scroll bar.
     void setBottomInset(int inset);
 
+    int rowCount() const { return static_cast<int>(m_issues.size()); }
+    QString rowTitle(int row) const;
+    bool rowSelected(int row) const;
+    // The row's place in this widget.
+    QRectF rowRectAt(int row) const { return rowRect(row); }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

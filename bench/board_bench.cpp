@@ -1,0 +1,461 @@
+// The task board at scale: a project of 5,000 tasks (2,000 to do, 1,500 in
+// progress, 1,500 completed) on the real SQLite store.
+//
+//   OpenBoard / RawRead        opening the project to the first drawn board, against
+//                              the plain store read of the same documents (goal <= 2x)
+//   MoveUiThread               the UI-thread time of one move, board open, 50 members:
+//                              the operation, the board's relayout and one repaint
+//                              (goal < 16 ms)
+//   MoveFanOut / RawWrites50   a move until its 50 member writes are stored, against
+//                              50 plain store writes of the same key (goal <= 1.5x)
+//
+// The ratios and the peak resident memory (VmHWM, goal < 150 MB) are printed after
+// the run.
+#include "constants/fonts.h"
+#include "controllers/auth_controller.h"
+#include "controllers/profile_controller.h"
+#include "controllers/project_controller.h"
+#include "models/task.h"
+#include "state/platform.h"
+#include "state/service_locator.h"
+#include "store/sqlite_database.h"
+#include "store/sqlite_document_store.h"
+#include "values/paths.h"
+#include "widgets/dashboard_main_section.h"
+#include "widgets/kanban_column.h"
+#include "widgets/list_of_tasks.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace velmo;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kOwner = u"owner"_s;
+const QString kDepartment = u"dep"_s;
+const QString kProject = u"proj"_s;
+constexpr int kMembers = 50;
+
+// Runs a coroutine to completion in a local event loop.
+template<typename T>
+T run(QCoro::Task<T> task)
+{
+    QEventLoop loop;
+    std::optional<T> result;
+    auto wrapper = [](QCoro::Task<T> t, std::optional<T> &out, QEventLoop &l) -> QCoro::Task<> {
+        out.emplace(co_await std::move(t));
+        l.quit();
+    };
+    auto running = wrapper(std::move(task), result, loop);
+    if (!result)
+        loop.exec();
+    return std::move(*result);
+}
+
+void run(QCoro::Task<> task)
+{
+    QEventLoop loop;
+    bool done = false;
+    auto wrapper = [](QCoro::Task<> t, bool &flag, QEventLoop &l) -> QCoro::Task<> {
+        co_await std::move(t);
+        flag = true;
+        l.quit();
+    };
+    auto running = wrapper(std::move(task), done, loop);
+    if (!done)
+        loop.exec();
+}
+
+template<typename Pred>
+void spinUntil(Pred pred)
+{
+    while (!pred())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 5);
+}
+
+QString memberUid(int i)
+{
+    return i == 0 ? kOwner : u"member%1"_s.arg(i, 2, 10, QLatin1Char('0'));
+}
+
+QVariantMap taskDoc(int i, const QString &status)
+{
+    static const QStringList words =
+        u"align the optical bench and measure focal length of every lens before review grind polish coat"_s.split(
+            u' ');
+    QString description;
+    for (int k = 0; k < 4 + i % 25; ++k)
+        description += words.at((i + 3 * k) % words.size()) + u' ';
+    Task t;
+    t.taskTitle = u"Task %1 %2"_s.arg(i).arg(words.at(i % words.size()));
+    t.phase = i % 2 ? u"3D Design"_s : u"Optical Design"_s;
+    t.isDeliverableNeededForCompletion = 2;
+    t.taskDescription = description.trimmed();
+    t.taskID = u"task%1"_s.arg(i, 5, 10, QLatin1Char('0'));
+    QVariantList deliverables;
+    for (int k = 0; k < i % 3; ++k)
+        deliverables.append(QVariantMap{{u"urlDownload"_s, u"file:///files/taskDeliverables/x%1/d%2.pdf"_s.arg(i).arg(k)},
+                                        {u"filename"_s, u"d%1.pdf"_s.arg(k)}});
+    t.deliverables = deliverables;
+    t.requiredDeliverables = std::nullopt;
+    t.pilot = u"Mia"_s;
+    t.copilot = u"Yuri"_s;
+    t.startDate = u"2030/1/%1"_s.arg(1 + i % 28);
+    t.endDate = u"2030/2/%1"_s.arg(1 + i % 28);
+    t.status = status;
+    t.priorityLevel = 1 + i % 3;
+    return t.toJson();
+}
+
+// The store, the controllers and a shown board, built once for every benchmark.
+struct World {
+    QTemporaryDir dir;
+    std::shared_ptr<SqliteDatabase> database;
+    std::shared_ptr<SqliteDocumentStore> store;
+    std::shared_ptr<ProjectController> controller;
+    std::unique_ptr<QWidget> window;
+    DashboardMainSection *section = nullptr;
+    // The task moved back and forth.
+    QString movingId;
+
+    World()
+    {
+        database = run(SqliteDatabase::open(dir.filePath(u"velmo.db"_s)));
+        store = std::make_shared<SqliteDocumentStore>(database);
+        auto platform = std::make_shared<Platform>();
+        platform->store = store;
+        ServiceLocator::instance().put(platform, true);
+        ServiceLocator::instance().put(std::make_shared<AuthController>(), true);
+        auto profile = ServiceLocator::instance().findOrCreate<ProfileController>();
+        profile->currentUser = User::fromMap({{u"name"_s, u"Mia"_s}, {u"uid"_s, kOwner}});
+        controller = ServiceLocator::instance().findOrCreate<ProjectController>();
+        controller->ownerUid = kOwner;
+        controller->departmentId = kDepartment;
+        controller->projectId = kProject;
+
+        for (int i = 0; i < 5000; ++i) {
+            const QString status = i < 2000 ? u"todo"_s : i < 3500 ? u"inProgress"_s : u"completed"_s;
+            const QVariantMap doc = taskDoc(i, status);
+            store->replace(paths::tasks(kOwner, kDepartment, kProject).document(doc.value(u"taskID"_s).toString()),
+                           doc);
+        }
+        movingId = taskDoc(0, u"todo"_s).value(u"taskID"_s).toString();
+        QList<QVariantMap> members;
+        for (int m = 0; m < kMembers; ++m) {
+            members.append({{u"uid"_s, memberUid(m)}, {u"username"_s, u"Member %1"_s.arg(m)}});
+            if (m > 0)
+                store->replace(paths::tasks(memberUid(m), kDepartment, kProject).document(movingId),
+                               taskDoc(0, u"todo"_s));
+        }
+        // The last write of the burst finishing means all have.
+        run(store->replace(paths::tasks(kOwner, kDepartment, kProject).document(u"zzzz"_s), taskDoc(9999, u"x"_s)));
+        run(store->remove(paths::tasks(kOwner, kDepartment, kProject).document(u"zzzz"_s)));
+        controller->projectMembers.set(members);
+    }
+
+    void openBoard()
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(1920, 1080);
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        section = new DashboardMainSection(window.get());
+        layout->addWidget(section);
+        window->show();
+    }
+    void closeBoard()
+    {
+        window.reset();
+        section = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Lays out what is pending and paints the board once.
+    void draw()
+    {
+        QCoreApplication::processEvents();
+        window->repaint();
+    }
+    // What the event loop does after a change: the columns' pending relayout, then
+    // the repaint of what changed.
+    void update()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    void settle()
+    {
+        spinUntil([this] { return controller->pendingTaskWrites() == 0; });
+    }
+};
+
+World *world = nullptr;
+
+double clockMs(clockid_t clock)
+{
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// Wall time, and the CPU time of the UI thread and of the whole process (the
+// store's worker included): the machine may be shared, and CPU time does not
+// count the time spent waiting for a core.
+struct Stopwatch {
+    QElapsedTimer wall;
+    double thread = clockMs(CLOCK_THREAD_CPUTIME_ID);
+    double process = clockMs(CLOCK_PROCESS_CPUTIME_ID);
+    Stopwatch() { wall.start(); }
+};
+
+struct Figure {
+    double wall = 0;
+    double thread = 0;
+    double process = 0;
+    qint64 iterations = 0;
+};
+std::map<std::string, Figure> figures;
+
+// Records one iteration and returns its wall time in seconds.
+double record(const std::string &name, const Stopwatch &sw)
+{
+    Figure &f = figures[name];
+    const double wall = sw.wall.nsecsElapsed() / 1e6;
+    f.wall += wall;
+    f.thread += clockMs(CLOCK_THREAD_CPUTIME_ID) - sw.thread;
+    f.process += clockMs(CLOCK_PROCESS_CPUTIME_ID) - sw.process;
+    f.iterations += 1;
+    return wall / 1e3;
+}
+
+double mean(const std::string &name, double Figure::*field)
+{
+    const Figure &f = figures[name];
+    return f.iterations ? f.*field / f.iterations : 0;
+}
+
+void RawRead(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Stopwatch sw;
+        const DocumentList docs = run(world->store->list(paths::tasks(kOwner, kDepartment, kProject)));
+        benchmark::DoNotOptimize(docs.size());
+        state.SetIterationTime(record("RawRead", sw));
+    }
+}
+BENCHMARK(RawRead)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void OpenBoard(benchmark::State &state)
+{
+    for (auto _ : state) {
+        world->controller->todoTasks.clear();
+        world->controller->inProgressTasks.clear();
+        world->controller->completedTasks.clear();
+        QCoreApplication::processEvents();
+        Stopwatch sw;
+        world->openBoard();
+        run(world->controller->getProjectTasks());
+        world->draw();
+        state.SetIterationTime(record("OpenBoard", sw));
+        if (world->controller->todoTasks.size() != 2000 || world->controller->completedTasks.size() != 1500)
+            state.SkipWithError("the board did not load every task");
+        world->closeBoard();
+    }
+}
+BENCHMARK(OpenBoard)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// One move each way per pair of iterations; only the first leg of each is timed
+// by the UI benchmark, the writes settle outside the timing.
+void moveOnce(bool forward)
+{
+    auto &c = *world->controller;
+    const QString from = forward ? u"todo"_s : u"inProgress"_s;
+    const RxList<QVariantMap> &list = c.taskListFor(from);
+    QVariantMap entry;
+    for (const QVariantMap &e : list) {
+        if (e.value(u"taskID"_s).toString() == world->movingId) {
+            entry = e;
+            break;
+        }
+    }
+    const auto fields = ProjectController::TaskFields::fromEntry(entry);
+    if (forward)
+        c.addToInProgress(world->movingId, fields, from);
+    else
+        c.addToTodo(world->movingId, fields, from);
+}
+
+void MoveUiThread(benchmark::State &state)
+{
+    world->openBoard();
+    run(world->controller->getProjectTasks());
+    world->draw();
+    bool forward = true;
+    for (auto _ : state) {
+        Stopwatch sw;
+        moveOnce(forward);
+        world->update();
+        state.SetIterationTime(record("MoveUiThread", sw));
+        world->settle();
+        forward = !forward;
+    }
+    world->closeBoard();
+}
+BENCHMARK(MoveUiThread)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void MoveFanOut(benchmark::State &state)
+{
+    run(world->controller->getProjectTasks());
+    bool forward = true;
+    for (auto _ : state) {
+        Stopwatch sw;
+        moveOnce(forward);
+        world->settle();
+        state.SetIterationTime(record("MoveFanOut", sw));
+        forward = !forward;
+    }
+}
+BENCHMARK(MoveFanOut)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+int rawWritesPending = 0;
+
+QCoro::Task<> trackRawWrite(QCoro::Task<> write)
+{
+    ++rawWritesPending;
+    co_await std::move(write);
+    --rawWritesPending;
+}
+
+// The same 50 writes a move makes, started together and waited for the same way.
+void fiftyWrites(const std::shared_ptr<SqliteDocumentStore> &store, const QString &taskId, const QString &status)
+{
+    for (int m = 0; m < kMembers; ++m)
+        trackRawWrite(store->update(paths::tasks(memberUid(m), kDepartment, kProject).document(taskId),
+                                    {{u"status"_s, status}}));
+    spinUntil([] { return rawWritesPending == 0; });
+}
+
+void RawWrites50(benchmark::State &state)
+{
+    bool forward = true;
+    for (auto _ : state) {
+        Stopwatch sw;
+        fiftyWrites(world->store, world->movingId, forward ? u"inProgress"_s : u"todo"_s);
+        state.SetIterationTime(record("RawWrites50", sw));
+        forward = !forward;
+    }
+}
+BENCHMARK(RawWrites50)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Where the time of one opening goes (printed with --phases).
+void printPhases()
+{
+    auto &c = *world->controller;
+    c.todoTasks.clear();
+    c.inProgressTasks.clear();
+    c.completedTasks.clear();
+    QCoreApplication::processEvents();
+    QElapsedTimer t;
+    double cpu = clockMs(CLOCK_THREAD_CPUTIME_ID);
+    t.start();
+    auto step = [&](const char *name) {
+        const double now = clockMs(CLOCK_THREAD_CPUTIME_ID);
+        std::printf("  %-28s wall %7.2f ms   UI-thread CPU %7.2f ms\n", name, t.nsecsElapsed() / 1e6, now - cpu);
+        cpu = now;
+        t.restart();
+    };
+    world->openBoard();
+    step("build the board");
+    const DocumentList docs = run(world->store->list(paths::tasks(kOwner, kDepartment, kProject)));
+    step("read 5000 documents");
+    QList<QVariantMap> todo, inProgress, completed;
+    for (const Document &d : docs) {
+        const QString status = d.data.value(u"status"_s).toString();
+        (status == u"todo"_s ? todo : status == u"inProgress"_s ? inProgress : completed).append(d.data);
+    }
+    c.todoTasks.set(todo);
+    c.inProgressTasks.set(inProgress);
+    c.completedTasks.set(completed);
+    step("fill the lists and models");
+    QCoreApplication::processEvents();
+    step("lay the columns out");
+    world->window->repaint();
+    step("paint");
+    world->closeBoard();
+}
+
+double peakResidentMb()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+void ratio(const char *label, const std::string &a, const std::string &b, double goal)
+{
+    const double wall = mean(a, &Figure::wall) / mean(b, &Figure::wall);
+    const double cpu = mean(a, &Figure::process) / mean(b, &Figure::process);
+    std::printf("%s (goal <= %.1fx)\n", label, goal);
+    std::printf("    wall         %8.2f ms / %8.2f ms = %5.2fx  %s\n", mean(a, &Figure::wall),
+                mean(b, &Figure::wall), wall, wall <= goal ? "met" : "MISSED");
+    std::printf("    process CPU  %8.2f ms / %8.2f ms = %5.2fx  %s\n", mean(a, &Figure::process),
+                mean(b, &Figure::process), cpu, cpu <= goal ? "met" : "MISSED");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    loadFonts();
+    benchmark::Initialize(&argc, argv);
+    World w;
+    world = &w;
+    const bool phases = QCoreApplication::arguments().contains(u"--phases"_s);
+    if (phases) {
+        std::printf("opening, by phase:\n");
+        for (int i = 0; i < 3; ++i)
+            printPhases();
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\n");
+    ratio("open to the first drawn board, against the raw read", "OpenBoard", "RawRead", 2.0);
+    ratio("move fanned out to 50 members, against 50 raw writes", "MoveFanOut", "RawWrites50", 1.5);
+    const double uiCpu = mean("MoveUiThread", &Figure::thread);
+    std::printf("move, UI thread (goal < 16 ms)\n    UI-thread CPU %7.2f ms  %s\n    wall          %7.2f ms\n", uiCpu,
+                uiCpu < 16 ? "met" : "MISSED", mean("MoveUiThread", &Figure::wall));
+    const double peak = peakResidentMb();
+    std::printf("peak resident memory, VmHWM (goal < 150 MB)\n    %.1f MB  %s\n", peak, peak < 150 ? "met" : "MISSED");
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) > 0)
+        std::printf("load average during the run: %.1f\n", load[0]);
+    world = nullptr;
+    ServiceLocator::instance().reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,180 @@
+// The timeline with 5,000 bars over two years: one paint of the visible area
+// (the chart rendered into a 1920 x 1080 image), one drag update (controller
+// and the repaint it causes) and one zoom step, at viewRange 1, 22 and 400.
+// Times are the UI thread's CPU time; run with --benchmark_repetitions to get medians.
+
+#include "app/resources.h"
+#include "controllers/gantt_chart_controller.h"
+#include "pages/gantt_chart/chart_bars.h"
+#include "pages/gantt_chart/chart_grid.h"
+#include "pages/gantt_chart/chart_header.h"
+#include "pages/gantt_chart/issue_list_view.h"
+#include "pages/gantt_chart/gantt_chart.h"
+#include "pages/gantt_chart/github_api.h"
+#include "pages/gantt_chart/row_geometry.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace velmo;
+
+namespace {
+
+constexpr int kBars = 5000;
+
+struct Scene {
+    IssueList issues;
+    std::unique_ptr<QWidget> window;
+    GanttChart *chart = nullptr;
+};
+
+// 5,000 tasks starting anywhere in 2024 and 2025, 1 to 30 days long; the chart
+// shown 1920 x 1080, scrolled to its middle both ways.
+Scene &scene(int viewRange)
+{
+    static std::unique_ptr<Scene> current;
+    static int currentRange = -1;
+    if (current && currentRange == viewRange)
+        return *current;
+    current.reset();
+    auto &c = GanttChartController::instance();
+    c.initialize();
+    c.viewRange = viewRange;
+    c.setIssuesListWidth(520);
+    auto s = std::make_unique<Scene>();
+    QRandomGenerator random(42);
+    for (int i = 0; i < kBars; ++i) {
+        auto issue = std::make_shared<Issue>();
+        issue->id = QStringLiteral("task%1").arg(i);
+        issue->title = QStringLiteral("Task number %1 of the big project").arg(i);
+        issue->number = 1 + i % 3;
+        issue->startTime = QDate(2024, 1, 1).addDays(random.bounded(730));
+        issue->endTime = issue->startTime.addDays(random.bounded(30));
+        s->issues.append(issue);
+    }
+    c.issuesApi = std::make_shared<GitHubAPI>();
+    c.issuesApi->getIssuesList(s->issues);
+    s->window = std::make_unique<QWidget>();
+    s->window->resize(1920, 1080);
+    s->chart = new GanttChart(c.issues, s->window.get());
+    s->chart->setGeometry(0, 0, 1920, 1080);
+    s->window->show();
+    QApplication::processEvents();
+    c.chartScrollController->jumpTo(c.chartScrollController->maxOffset() / 2);
+    c.barsScrollController->jumpTo(c.barsScrollController->maxOffset() / 2);
+    QApplication::processEvents();
+    current = std::move(s);
+    currentRange = viewRange;
+    return *current;
+}
+
+void BM_PaintVisibleArea(benchmark::State &state)
+{
+    Scene &s = scene(static_cast<int>(state.range(0)));
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        s.chart->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void BM_PaintPart(benchmark::State &state)
+{
+    Scene &s = scene(static_cast<int>(state.range(0)));
+    QWidget *parts[] = {reinterpret_cast<QWidget *>(s.chart->header()), reinterpret_cast<QWidget *>(s.chart->grid()),
+                        reinterpret_cast<QWidget *>(s.chart->bars()), reinterpret_cast<QWidget *>(s.chart->issueList())};
+    QWidget *part = parts[state.range(1)];
+    QImage image(part->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        part->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_PaintPart)->ArgsProduct({{22, 400}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
+
+// Three bars on screen are selected; the pointer moves a body drag back and
+// forth. Each step runs the controller and paints what changed.
+void dragUpdate(benchmark::State &state, int selected)
+{
+    scene(static_cast<int>(state.range(0)));
+    auto &c = GanttChartController::instance();
+    c.removeIssueSelection();
+    const double top = c.barsScrollController->offset();
+    const int firstRow = RowGeometry::visibleRows(top, top + 1, kBars).first;
+    c.setModifierKeys(false, true, false);
+    for (int i = 0; i < selected; ++i)
+        c.issueSelect(c.issues[(firstRow + 2 + i) % kBars], c.issues);
+    c.setModifierKeys(false, false, false);
+    c.onIssueStartPan(PanType::middle);
+    c.panStartX = 1000;
+    QApplication::processEvents();
+    double x = 1000;
+    for (auto _ : state) {
+        x = x > 1000 ? 1000 - c.dayWidth() / 3 : 1000 + c.dayWidth() / 3;
+        c.onIssueDateUpdate(x);
+        QApplication::processEvents();
+    }
+    c.onIssuePanCancel();
+    c.removeIssueSelection();
+    QApplication::processEvents();
+}
+
+void BM_DragUpdate(benchmark::State &state)
+{
+    dragUpdate(state, 3);
+}
+
+void BM_DragUpdateAllSelected(benchmark::State &state)
+{
+    dragUpdate(state, kBars);
+}
+
+// One Alt + wheel step out and one back in: every bar is laid out again.
+void BM_ZoomStep(benchmark::State &state)
+{
+    scene(static_cast<int>(state.range(0)));
+    auto &c = GanttChartController::instance();
+    c.setModifierKeys(true, false, false);
+    bool out = true;
+    for (auto _ : state) {
+        c.onZoomWheel(out ? 1 : -1);
+        out = !out;
+        QApplication::processEvents();
+    }
+    if (!out)
+        c.onZoomWheel(-1);
+    c.setModifierKeys(false, false, false);
+}
+
+void zoomLevels(benchmark::internal::Benchmark *b)
+{
+    for (int range : {1, 22, 400})
+        b->Arg(range);
+}
+
+BENCHMARK(BM_PaintVisibleArea)->Apply(zoomLevels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragUpdate)->Apply(zoomLevels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragUpdateAllSelected)->Apply(zoomLevels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomStep)->Apply(zoomLevels)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    initResources();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
