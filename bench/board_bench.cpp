@@ -35,6 +35,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -231,6 +232,10 @@ struct Figure {
     double thread = 0;
     double process = 0;
     qint64 iterations = 0;
+    // The fastest iteration: the least disturbed by other work on a shared machine.
+    double minWall = 1e300;
+    double minThread = 1e300;
+    double minProcess = 1e300;
 };
 std::map<std::string, Figure> figures;
 
@@ -239,9 +244,14 @@ double record(const std::string &name, const Stopwatch &sw)
 {
     Figure &f = figures[name];
     const double wall = sw.wall.nsecsElapsed() / 1e6;
+    const double thread = clockMs(CLOCK_THREAD_CPUTIME_ID) - sw.thread;
+    const double process = clockMs(CLOCK_PROCESS_CPUTIME_ID) - sw.process;
     f.wall += wall;
-    f.thread += clockMs(CLOCK_THREAD_CPUTIME_ID) - sw.thread;
-    f.process += clockMs(CLOCK_PROCESS_CPUTIME_ID) - sw.process;
+    f.thread += thread;
+    f.process += process;
+    f.minWall = std::min(f.minWall, wall);
+    f.minThread = std::min(f.minThread, thread);
+    f.minProcess = std::min(f.minProcess, process);
     f.iterations += 1;
     return wall / 1e3;
 }
@@ -365,41 +375,55 @@ void RawWrites50(benchmark::State &state)
 }
 BENCHMARK(RawWrites50)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Where the time of one opening goes (printed with --phases).
-void printPhases()
+// Where the time of one opening goes (printed with --phases): the fastest of
+// several openings for each phase.
+void printPhases(int runs)
 {
     auto &c = *world->controller;
-    c.todoTasks.clear();
-    c.inProgressTasks.clear();
-    c.completedTasks.clear();
-    QCoreApplication::processEvents();
-    QElapsedTimer t;
-    double cpu = clockMs(CLOCK_THREAD_CPUTIME_ID);
-    t.start();
-    auto step = [&](const char *name) {
-        const double now = clockMs(CLOCK_THREAD_CPUTIME_ID);
-        std::printf("  %-28s wall %7.2f ms   UI-thread CPU %7.2f ms\n", name, t.nsecsElapsed() / 1e6, now - cpu);
-        cpu = now;
-        t.restart();
-    };
-    world->openBoard();
-    step("build the board");
-    const DocumentList docs = run(world->store->list(paths::tasks(kOwner, kDepartment, kProject)));
-    step("read 5000 documents");
-    QList<QVariantMap> todo, inProgress, completed;
-    for (const Document &d : docs) {
-        const QString status = d.data.value(u"status"_s).toString();
-        (status == u"todo"_s ? todo : status == u"inProgress"_s ? inProgress : completed).append(d.data);
+    const char *names[] = {"build the board", "read 5000 documents", "fill the lists and models",
+                           "lay the columns out", "paint"};
+    double wallMin[5], cpuMin[5];
+    std::fill(std::begin(wallMin), std::end(wallMin), 1e300);
+    std::fill(std::begin(cpuMin), std::end(cpuMin), 1e300);
+    for (int r = 0; r < runs; ++r) {
+        c.todoTasks.clear();
+        c.inProgressTasks.clear();
+        c.completedTasks.clear();
+        QCoreApplication::processEvents();
+        QElapsedTimer t;
+        double cpu = clockMs(CLOCK_THREAD_CPUTIME_ID);
+        int phase = 0;
+        t.start();
+        auto step = [&] {
+            const double now = clockMs(CLOCK_THREAD_CPUTIME_ID);
+            wallMin[phase] = std::min(wallMin[phase], t.nsecsElapsed() / 1e6);
+            cpuMin[phase] = std::min(cpuMin[phase], now - cpu);
+            ++phase;
+            cpu = now;
+            t.restart();
+        };
+        world->openBoard();
+        step();
+        const DocumentList docs = run(world->store->list(paths::tasks(kOwner, kDepartment, kProject)));
+        step();
+        QList<QVariantMap> todo, inProgress, completed;
+        for (const Document &d : docs) {
+            const QString status = d.data.value(u"status"_s).toString();
+            (status == u"todo"_s ? todo : status == u"inProgress"_s ? inProgress : completed).append(d.data);
+        }
+        c.todoTasks.set(todo);
+        c.inProgressTasks.set(inProgress);
+        c.completedTasks.set(completed);
+        step();
+        QCoreApplication::processEvents();
+        step();
+        world->window->repaint();
+        step();
+        world->closeBoard();
     }
-    c.todoTasks.set(todo);
-    c.inProgressTasks.set(inProgress);
-    c.completedTasks.set(completed);
-    step("fill the lists and models");
-    QCoreApplication::processEvents();
-    step("lay the columns out");
-    world->window->repaint();
-    step("paint");
-    world->closeBoard();
+    std::printf("opening, by phase (fastest of %d):\n", runs);
+    for (int i = 0; i < 5; ++i)
+        std::printf("  %-28s wall %7.2f ms   UI-thread CPU %7.2f ms\n", names[i], wallMin[i], cpuMin[i]);
 }
 
 double peakResidentMb()
@@ -416,13 +440,17 @@ double peakResidentMb()
 
 void ratio(const char *label, const std::string &a, const std::string &b, double goal)
 {
-    const double wall = mean(a, &Figure::wall) / mean(b, &Figure::wall);
-    const double cpu = mean(a, &Figure::process) / mean(b, &Figure::process);
+    if (!figures[a].iterations || !figures[b].iterations)
+        return;
     std::printf("%s (goal <= %.1fx)\n", label, goal);
-    std::printf("    wall         %8.2f ms / %8.2f ms = %5.2fx  %s\n", mean(a, &Figure::wall),
-                mean(b, &Figure::wall), wall, wall <= goal ? "met" : "MISSED");
-    std::printf("    process CPU  %8.2f ms / %8.2f ms = %5.2fx  %s\n", mean(a, &Figure::process),
-                mean(b, &Figure::process), cpu, cpu <= goal ? "met" : "MISSED");
+    auto line = [&](const char *what, double x, double y) {
+        const double r = x / y;
+        std::printf("    %-18s %8.2f ms / %8.2f ms = %5.2fx  %s\n", what, x, y, r, r <= goal ? "met" : "MISSED");
+    };
+    line("mean wall", mean(a, &Figure::wall), mean(b, &Figure::wall));
+    line("mean process CPU", mean(a, &Figure::process), mean(b, &Figure::process));
+    line("fastest wall", figures[a].minWall, figures[b].minWall);
+    line("fastest proc. CPU", figures[a].minProcess, figures[b].minProcess);
 }
 
 } // namespace
@@ -437,18 +465,22 @@ int main(int argc, char **argv)
     World w;
     world = &w;
     const bool phases = QCoreApplication::arguments().contains(u"--phases"_s);
-    if (phases) {
-        std::printf("opening, by phase:\n");
-        for (int i = 0; i < 3; ++i)
-            printPhases();
-    }
+    if (phases)
+        printPhases(10);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\n");
     ratio("open to the first drawn board, against the raw read", "OpenBoard", "RawRead", 2.0);
     ratio("move fanned out to 50 members, against 50 raw writes", "MoveFanOut", "RawWrites50", 1.5);
+    if (figures["MoveUiThread"].iterations) {
+    if (figures["MoveUiThread"].iterations) {
     const double uiCpu = mean("MoveUiThread", &Figure::thread);
-    std::printf("move, UI thread (goal < 16 ms)\n    UI-thread CPU %7.2f ms  %s\n    wall          %7.2f ms\n", uiCpu,
-                uiCpu < 16 ? "met" : "MISSED", mean("MoveUiThread", &Figure::wall));
+    const double uiWall = mean("MoveUiThread", &Figure::wall);
+    std::printf("move, UI thread (goal < 16 ms)\n");
+    std::printf("    mean UI-thread CPU %7.2f ms  %s\n", uiCpu, uiCpu < 16 ? "met" : "MISSED");
+    std::printf("    mean wall          %7.2f ms  %s\n", uiWall, uiWall < 16 ? "met" : "MISSED");
+    std::printf("    fastest wall       %7.2f ms\n", figures["MoveUiThread"].minWall);
+    }
+    }
     const double peak = peakResidentMb();
     std::printf("peak resident memory, VmHWM (goal < 150 MB)\n    %.1f MB  %s\n", peak, peak < 150 ? "met" : "MISSED");
     double load[3] = {0, 0, 0};

@@ -21,8 +21,7 @@
 // Counters named cpu_ratio_* compare CPU time of the whole process (all
 // threads) instead of wall-clock time; they hold steady on a busy machine.
 //
-// Run with --benchmark_repetitions to change the 5 repetitions; the medians are
-// the figures to read.
+// Every benchmark runs 5 repetitions of one iteration; read the medians.
 #include "store/sqlite_database.h"
 #include "store/sqlite_document_store.h"
 #include "values/cbor_codec.h"

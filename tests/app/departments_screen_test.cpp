@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace velmo;
@@ -168,9 +169,11 @@ TEST_F(DepartmentsScreen, CreatingRequiresATitleAndAcceptsBlanks)
     EXPECT_TRUE(runTask(store()->list(paths::departments(uid))).isEmpty());
 
     title->setText(QStringLiteral("   "));
+    QSignalSpy shown(&SnackBarBus::instance(), &SnackBarBus::shown);
     QTest::mouseClick(create, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return SnackBarBus::instance().last().message == QStringLiteral("Department created successfully"); }));
-    EXPECT_EQ(OverlayHost::instance().dialogCount(), 0);
+    ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown.last().at(2).toString(), QStringLiteral("Department created successfully"));
+    ASSERT_TRUE(waitUntil([&] { return OverlayHost::instance().dialogCount() == 0; }));
     const DocumentList stored = runTask(store()->list(paths::departments(uid)));
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.at(0).value(QStringLiteral("title")).toString(), QStringLiteral("   "));

@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace velmo;
@@ -108,9 +109,11 @@ TEST_F(ProjectsScreen, NewCategoryTitleIsRequiredThenTheProjectIsCreated)
     EXPECT_TRUE(profile->departmentProjects.isEmpty());
 
     newTitle->setText(QStringLiteral("Optics"));
+    QSignalSpy shown(&SnackBarBus::instance(), &SnackBarBus::shown);
     QTest::mouseClick(create, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return SnackBarBus::instance().last().message == QStringLiteral("Project created successfully"); }));
-    EXPECT_EQ(OverlayHost::instance().dialogCount(), 0);
+    ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown.last().at(2).toString(), QStringLiteral("Project created successfully"));
+    ASSERT_TRUE(waitUntil([&] { return OverlayHost::instance().dialogCount() == 0; }));
     settle();
     EXPECT_EQ(headings(page), test::strings({"Optics"}));
     EXPECT_EQ(profile->departmentProjects.at(0).category, QStringLiteral("Optics"));

@@ -153,11 +153,10 @@ class StartupTheme : public StartupTest, public ::testing::WithParamInterface<Th
 TEST_P(StartupTheme, AppliesTheStoredChoiceOnce)
 {
     const ThemeCase &c = GetParam();
-    auto platform = std::make_shared<Platform>();
-    platform->preferences = preferencesWith(c.stored);
+    preferencesWith(c.stored);
     const QColor systemWindow = QApplication::palette().color(QPalette::Window);
 
-    auto root = startRoot(platform);
+    auto root = test::runTask(startVelmo(options(dir.filePath(QStringLiteral("data")))));
 
     const auto auth = ServiceLocator::instance().find<AuthController>();
     ASSERT_NE(auth, nullptr);
@@ -188,9 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Startup, StartupTheme,
 
 TEST_F(StartupTest, TheSwitchStoresTheChoiceForTheNextStart)
 {
-    auto platform = std::make_shared<Platform>();
-    platform->preferences = preferencesWith(std::nullopt);
-    auto root = startRoot(platform);
+    auto root = test::runTask(startVelmo(options(dir.filePath(QStringLiteral("data")))));
     const auto auth = ServiceLocator::instance().find<AuthController>();
 
     root->applyTheme(true);

@@ -49,8 +49,8 @@ QWidget *centredBox(QWidget *child, QWidget *parent)
 GridScreenFrame::GridScreenFrame(const Setup &setup, QWidget *parent) : QWidget(parent), m_pageName(setup.pageName)
 {
     // The signed-in screens' controllers exist before any piece that observes them is built.
-    //TMP ServiceLocator::instance().findOrCreate<DepartmentController>();
-    //TMP ServiceLocator::instance().findOrCreate<ProfileController>();
+    ServiceLocator::instance().findOrCreate<DepartmentController>();
+    ServiceLocator::instance().findOrCreate<ProfileController>();
     ServiceLocator::instance().findOrCreate<ProjectController>();
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);

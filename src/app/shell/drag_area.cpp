@@ -1,5 +1,7 @@
 #include "shell/drag_area.h"
 
+#include "shell/scaled_container.h"
+
 #include "shell/window_buttons.h"
 
 #include <QApplication>
@@ -20,7 +22,7 @@ void DragArea::mousePressEvent(QMouseEvent *event)
     m_pressed = true;
     m_movingByHand = false;
     m_pressGlobal = event->globalPosition().toPoint();
-    m_windowAtPress = window()->pos();
+    m_windowAtPress = hostWindow(this)->pos();
     event->accept();
 }
 
@@ -33,16 +35,16 @@ void DragArea::mouseMoveEvent(QMouseEvent *event)
         if (delta.manhattanLength() < QApplication::startDragDistance())
             return;
         // The window system moves the window when it can (it then owns the pointer).
-        QWindow *handle = window()->windowHandle();
+        QWindow *handle = hostWindow(this)->windowHandle();
         if (handle && handle->startSystemMove()) {
             m_pressed = false;
             return;
         }
-        if (window()->isMaximized())
+        if (hostWindow(this)->isMaximized())
             return;
         m_movingByHand = true;
     }
-    window()->move(m_windowAtPress + delta);
+    hostWindow(this)->move(m_windowAtPress + delta);
     event->accept();
 }
 
@@ -60,7 +62,7 @@ void DragArea::mouseDoubleClickEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return QWidget::mouseDoubleClickEvent(event);
     m_pressed = false;
-    toggleMaximized(window());
+    toggleMaximized(hostWindow(this));
     event->accept();
 }
 

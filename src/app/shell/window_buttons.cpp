@@ -1,5 +1,7 @@
 #include "shell/window_buttons.h"
 
+#include "shell/scaled_container.h"
+
 #include "constants/sizes.h"
 #include "widgets/focus_ring.h"
 
@@ -57,7 +59,7 @@ QSize WindowButton::sizeHint() const
 
 void WindowButton::act()
 {
-    QWidget *w = window();
+    QWidget *w = hostWindow(this);
     switch (m_kind) {
     case Kind::Minimize:
         w->showMinimized();
@@ -73,7 +75,7 @@ void WindowButton::act()
 
 void WindowButton::watchWindow()
 {
-    QWidget *w = window();
+    QWidget *w = hostWindow(this);
     if (w == m_window)
         return;
     if (m_window)
@@ -134,7 +136,7 @@ void WindowButton::paintEvent(QPaintEvent *)
         p.drawLine(QPointF(box.left(), box.center().y()), QPointF(box.right(), box.center().y()));
         break;
     case Kind::Maximize:
-        if (window()->isMaximized()) {
+        if (hostWindow(this)->isMaximized()) {
             const QRectF front = box.adjusted(0, 2, -2, 0);
             p.drawRect(front);
             p.drawPolyline(QList<QPointF>{{box.left() + 2, box.top() + 2},

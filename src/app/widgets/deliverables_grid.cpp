@@ -64,15 +64,8 @@ void paint(QPainter &painter, const QList<QRectF> &tiles, const QList<TextBlock>
     for (const QRectF &tile : tiles)
         painter.drawRoundedRect(tile, board::tileRadius, board::tileRadius);
     painter.setPen(colors::white);
-    for (const TextBlock &name : names) {
-        painter.setFont(name.font);
-        qreal y = name.rect.top();
-        for (const QString &line : name.lines) {
-            painter.drawText(QRectF(name.rect.left(), y, name.rect.width(), name.lineHeight),
-                             Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, line);
-            y += name.lineHeight;
-        }
-    }
+    for (const TextBlock &name : names)
+        name.draw(painter);
     painter.restore();
 }
 

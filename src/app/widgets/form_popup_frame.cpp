@@ -57,6 +57,9 @@ FormPopupFrame::FormPopupFrame(const QString &heading, SizeRule sizeRule, QWidge
     m_rows->setContentsMargins(0, 16, 0, 0);
     m_rows->setSpacing(16);
     scroll->setWidget(content);
+    // setWidget() fills the content's background; the dialog's own colour shows through instead.
+    content->setAutoFillBackground(false);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
     outer->addWidget(scroll, 1);
 
     m_actionRow = new QHBoxLayout();

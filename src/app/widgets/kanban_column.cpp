@@ -56,7 +56,6 @@ QLabel *centredText(const QString &text, int size, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
     label->setFont(montserrat(size, 600));
     return label;
 }

@@ -78,7 +78,7 @@ void ListOfTasks::premeasure()
     QModelIndex first = indexAt(QPoint(width / 2, 0));
     int row = first.isValid() ? first.row() : 0;
     int covered = 0;
-    const int needed = viewport()->height() * 2;
+    const int needed = viewport()->height();
     for (; row < rows && covered < needed; ++row) {
         m_model->measure(row, width);
         covered += m_model->itemHeight(row, width);
@@ -91,7 +91,8 @@ void ListOfTasks::measureVisibleRows()
         return;
     m_measuring = true;
     const int width = m_delegate->itemWidth();
-    const int bottom = viewport()->height() * 2;
+    // A little beyond the bottom edge, so that scrolling relayouts less often.
+    const int bottom = viewport()->height() * 3 / 2;
     for (int pass = 0; pass < 4; ++pass) {
         QModelIndex first = indexAt(QPoint(width / 2, 0));
         if (!first.isValid())

@@ -16,6 +16,9 @@ namespace velmo {
 
 namespace {
 
+constexpr char16_t kArrowGlyph = 0xe5c5; // arrow_drop_down
+constexpr int kArrowWidth = 40;
+
 // The field inside the box: white in light mode, black at 12 % in dark mode.
 class FilledField : public QWidget {
 public:
@@ -29,13 +32,18 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(isDarkTheme() ? gridlook::categoryDropDownDarkFill : colors::white);
         p.drawRoundedRect(QRectF(rect()), lightThemeBoxDecoration.radius, lightThemeBoxDecoration.radius);
+        // The drop-down arrow, under the transparent combo box.
+        p.setFont(materialIcons(28));
+        p.setPen(colors::accent);
+        p.drawText(QRectF(width() - kArrowWidth, 0, kArrowWidth, height()), Qt::AlignCenter,
+                   QString(QChar(kArrowGlyph)));
     }
 };
 
 QString comboStyle()
 {
     return QStringLiteral("QComboBox { border: none; background: transparent; padding-left: 16px; color: #958890; }"
-                          "QComboBox::drop-down { border: none; width: 32px; }"
+                          "QComboBox::drop-down { border: none; width: 40px; } QComboBox::down-arrow { image: none; width: 0; }"
                           "QComboBox QAbstractItemView { color: #958890; selection-background-color: rgba(149,136,144,60);"
                           " selection-color: #736879; }");
 }

@@ -18,17 +18,8 @@ namespace {
 
 void drawBlock(QPainter &p, const TextBlock &block, const QColor &color)
 {
-    if (block.lines.isEmpty())
-        return;
-    p.setFont(block.font);
     p.setPen(color);
-    qreal y = block.rect.top();
-    const int flags = static_cast<int>(block.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter
-                      | Qt::TextSingleLine;
-    for (const QString &line : block.lines) {
-        p.drawText(QRectF(block.rect.left(), y, block.rect.width(), block.lineHeight), flags, line);
-        y += block.lineHeight;
-    }
+    block.draw(p);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "widgets/deliverables_grid.h"
 
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QTextLayout>
 
 #include <cmath>
@@ -65,11 +66,6 @@ namespace {
 
 constexpr qreal kMenuButton = board::menuIconSize + 8;
 
-qreal lineHeightOf(const QFont &font)
-{
-    return std::ceil(QFontMetricsF(font).lineSpacing());
-}
-
 // What the guesses need of the card's fonts, measured once.
 struct FontGuess {
     qreal charWidth = 1;
@@ -82,24 +78,54 @@ struct FontGuess {
 };
 
 // A guess of the lines a text of this length needs; no shaping.
-int guessLines(qsizetype length, qsizetype newlines, const FontGuess &font, qreal width, int maxLines)
+int guessLines(qsizetype length, const FontGuess &font, qreal width, int maxLines)
 {
     if (length == 0 || width <= 0)
         return 0;
-    int lines = static_cast<int>(std::ceil(length * font.charWidth / width)) + static_cast<int>(newlines);
-    lines = qMax(1, lines);
+    const int lines = qMax(1, static_cast<int>(std::ceil(length * font.charWidth / width)));
     return maxLines > 0 ? qMin(lines, maxLines) : lines;
 }
 
-// The length and line breaks of a text value of the entry; 0 for anything else.
-std::pair<qsizetype, qsizetype> textShape(const QVariantMap &entry, const QString &key)
-{
-    const auto it = entry.constFind(key);
-    if (it == entry.constEnd() || it->typeId() != QMetaType::QString)
-        return {0, 0};
-    const QString &text = *static_cast<const QString *>(it->constData());
-    return {text.size(), text.count(QLatin1Char('\n'))};
-}
+// The lengths of the texts the collapsed face shows, read in one walk over the
+// entry (this runs for every card of a column when it is first laid out).
+struct TextLengths {
+    qsizetype title = 0;
+    qsizetype description = 0;
+    qsizetype phase = 0;
+    qsizetype endDate = 0;
+
+    explicit TextLengths(const QVariantMap &entry)
+    {
+        static const QString titleKey = u"taskTitle"_s;
+        static const QString descriptionKey = u"taskDescription"_s;
+        static const QString phaseKey = u"phase"_s;
+        static const QString endDateKey = u"endDate"_s;
+        for (auto it = entry.cbegin(); it != entry.cend(); ++it) {
+            if (it->typeId() != QMetaType::QString)
+                continue;
+            const QString &key = it.key();
+            qsizetype *into = nullptr;
+            switch (key.size()) {
+            case 5:
+                into = key == phaseKey ? &phase : nullptr;
+                break;
+            case 7:
+                into = key == endDateKey ? &endDate : nullptr;
+                break;
+            case 9:
+                into = key == titleKey ? &title : nullptr;
+                break;
+            case 15:
+                into = key == descriptionKey ? &description : nullptr;
+                break;
+            default:
+                break;
+            }
+            if (into)
+                *into = static_cast<const QString *>(it->constData())->size();
+        }
+    }
+};
 
 struct Columns {
     qreal x0 = 0;
@@ -127,7 +153,9 @@ TextBlock TextBlock::make(const QString &text, const QFont &font, qreal width, i
     TextBlock block;
     block.font = font;
     block.alignment = alignment;
-    block.lineHeight = lineHeightOf(font);
+    const QFontMetricsF metrics(font);
+    block.lineHeight = std::ceil(metrics.lineSpacing());
+    block.baseline = (block.lineHeight - std::ceil(metrics.height())) / 2 + metrics.ascent();
     block.rect = QRectF(0, 0, width, 0);
     if (text.isEmpty() || width <= 0)
         return block;
@@ -155,15 +183,35 @@ TextBlock TextBlock::make(const QString &text, const QFont &font, qreal width, i
         while (!part.isEmpty() && (part.back().isSpace() || part.back() == QChar::LineSeparator))
             part.chop(1);
         block.lines.append(part);
+        block.lineWidths.append(qMin<qreal>(line.naturalTextWidth(), width));
     }
     layout.endLayout();
     if (cut && !block.lines.isEmpty()) {
         QString rest = prepared.mid(lastStart);
         rest.replace(QChar::LineSeparator, QLatin1Char(' '));
-        block.lines.last() = QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+        block.lines.last() = metrics.elidedText(rest, Qt::ElideRight, width);
+        block.lineWidths.last() = qMin<qreal>(metrics.horizontalAdvance(block.lines.last()), width);
     }
     block.rect.setHeight(block.height());
     return block;
+}
+
+void TextBlock::draw(QPainter &painter) const
+{
+    if (lines.isEmpty())
+        return;
+    painter.setFont(font);
+    const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const qreal lineWidth = i < lineWidths.size() ? lineWidths.at(i) : rect.width();
+        qreal x = rect.left();
+        if (horizontal & Qt::AlignHCenter)
+            x += (rect.width() - lineWidth) / 2;
+        else if (horizontal & Qt::AlignRight)
+            x += rect.width() - lineWidth;
+        // Drawn at a point: the line was broken already, no second layout pass.
+        painter.drawText(QPointF(x, rect.top() + i * lineHeight + baseline), lines.at(i));
+    }
 }
 
 TaskCardLayout TaskCardLayout::compute(const TaskCard &c, bool expanded, int width)
@@ -255,26 +303,18 @@ int TaskCardLayout::estimateCollapsedHeight(const QVariantMap &entry, int width)
     static const FontGuess body = FontGuess::of(cardfonts::body());
     static const FontGuess date = FontGuess::of(cardfonts::date());
     static const FontGuess phase = FontGuess::of(cardfonts::phase());
-    static const QString titleKey = u"taskTitle"_s;
-    static const QString descriptionKey = u"taskDescription"_s;
-    static const QString phaseKey = u"phase"_s;
-    static const QString endDateKey = u"endDate"_s;
 
+    const TextLengths lengths(entry);
     const QRectF card(board::cardMargin, board::cardMargin, qMax(1, width - 2 * board::cardMargin), 0);
     const Columns col = columnsFor(card);
     qreal y = card.top() + board::stripHeight + board::cardPadding;
-    const auto [titleLength, titleBreaks] = textShape(entry, titleKey);
-    y += guessLines(titleLength, titleBreaks, title, col.inner, board::collapsedTitleLines) * title.lineHeight
-         + board::cardGap;
-    const auto [descriptionLength, descriptionBreaks] = textShape(entry, descriptionKey);
-    const qreal description = guessLines(descriptionLength, descriptionBreaks, body, col.descriptionWidth,
-                                         board::collapsedDescriptionLines)
-                              * body.lineHeight;
-    const qreal right = (textShape(entry, endDateKey).first ? date.lineHeight : 0) + 4 + 2 * board::avatarRadius;
+    y += guessLines(lengths.title, title, col.inner, board::collapsedTitleLines) * title.lineHeight + board::cardGap;
+    const qreal description =
+        guessLines(lengths.description, body, col.descriptionWidth, board::collapsedDescriptionLines) * body.lineHeight;
+    const qreal right = (lengths.endDate ? date.lineHeight : 0) + 4 + 2 * board::avatarRadius;
     y += qMax(description, right) + board::cardGap;
     y += 1 + board::cardGap;
-    const auto [phaseLength, phaseBreaks] = textShape(entry, phaseKey);
-    y += qMax(1, guessLines(phaseLength, phaseBreaks, phase, col.inner, board::phaseLines)) * phase.lineHeight
+    y += qMax(1, guessLines(lengths.phase, phase, col.inner, board::phaseLines)) * phase.lineHeight
          + board::cardPadding;
     return static_cast<int>(std::ceil(y + board::cardMargin));
 }

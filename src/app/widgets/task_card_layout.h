@@ -3,6 +3,8 @@
 #include "widgets/task_card.h"
 
 #include <QFont>
+
+class QPainter;
 #include <QList>
 #include <QRectF>
 #include <QStringList>
@@ -14,14 +16,18 @@ namespace velmo {
 struct TextBlock {
     QRectF rect;
     QStringList lines;
+    QList<qreal> lineWidths; // natural width of each line
     QFont font;
     Qt::Alignment alignment = Qt::AlignLeft;
     qreal lineHeight = 0;
+    qreal baseline = 0; // from the top of a line
 
     // maxLines <= 0: no limit. An empty text takes no line.
     static TextBlock make(const QString &text, const QFont &font, qreal width, int maxLines,
                           Qt::Alignment alignment = Qt::AlignLeft);
     qreal height() const { return lineHeight * lines.size(); }
+    // Draws the lines with the painter's pen, in the block's font and alignment.
+    void draw(QPainter &painter) const;
     void moveTo(qreal x, qreal y) { rect.moveTopLeft({x, y}); }
 };
 

@@ -86,8 +86,12 @@ void ChartBars::issueChanged(const Issue *issue)
     const QRectF before = widgetRect(m_shapes[row]);
     m_shapes[row] = layoutBar(*m_issues[row], row, m_scale, DragFlags::of(m_controller));
     const QRectF after = widgetRect(m_shapes[row]);
-    update(before.united(after).toAlignedRect().adjusted(-2, -2, 2, 2));
-    updateBusyTimer();
+    // Bars off screen need no repaint (a drag of thousands of bars stays cheap).
+    const QRect dirty = before.united(after).toAlignedRect().adjusted(-2, -2, 2, 2) & rect();
+    if (!dirty.isEmpty())
+        update(dirty);
+    if (issue->saving != m_busyTimer.isActive())
+        updateBusyTimer();
 }
 
 void ChartBars::updateExtents()
@@ -176,7 +180,7 @@ void ChartBars::paintBar(QPainter &p, const Issue &issue, const BarShape &shape)
             p.restore();
         }
         const QRectF body = r.adjusted(hw + 2, 0, -hw - 2, 0);
-        if (body.width() > 8) {
+        if (body.width() > 20) {
             const QFontMetricsF metrics(m_font);
             p.setPen(gantt::barText);
             p.drawText(body, Qt::AlignCenter, metrics.elidedText(issue.title, Qt::ElideRight, body.width()));

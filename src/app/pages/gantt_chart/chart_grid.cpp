@@ -23,39 +23,47 @@ void ChartGrid::relayout()
 {
     m_scale = m_controller.scale();
     m_today = QDate::currentDate();
+    m_strip = QImage();
     update();
+}
+
+const QImage &ChartGrid::strip()
+{
+    const double offset = m_scroll->offset();
+    if (!m_strip.isNull() && m_strip.width() == width() && m_stripOffset == offset)
+        return m_strip;
+    m_stripOffset = offset;
+    m_strip = QImage(std::max(1, width()), 1, QImage::Format_ARGB32_Premultiplied);
+    m_strip.fill(Qt::transparent);
+    if (m_scale.total <= 0)
+        return m_strip;
+    QPainter p(&m_strip);
+    const double dw = m_scale.dayWidth();
+    const int first = std::max(0, static_cast<int>(std::floor(offset / dw)));
+    const int last = std::min(m_scale.total - 1, static_cast<int>(std::floor((offset + width()) / dw)));
+    const int todayIndex = m_scale.chartStart.isValid() ? static_cast<int>(m_scale.chartStart.daysTo(m_today)) : -1;
+    const int firstWeekday = m_scale.chartStart.dayOfWeek(); // 1 Monday .. 7 Sunday
+    for (int i = first; i <= last; ++i) {
+        const double x = i * dw - offset;
+        const int weekday = (firstWeekday - 1 + i) % 7 + 1;
+        if (i == todayIndex)
+            p.fillRect(QRectF(x, 0, dw, 1), gantt::todayColumn);
+        else if (weekday >= 6)
+            p.fillRect(QRectF(x, 0, dw, 1), gantt::weekendColumn);
+        // The column's 1 px right border.
+        p.fillRect(QRectF(x + dw - 1, 0, 1, 1), gantt::gridLine);
+    }
+    return m_strip;
 }
 
 void ChartGrid::paintEvent(QPaintEvent *event)
 {
     if (m_scale.total <= 0)
         return;
-    QPainter p(this);
     const QRect dirty = event->rect();
-    const double offset = m_scroll->offset();
-    const double dw = m_scale.dayWidth();
-    const double left = offset + dirty.left();
-    const double right = offset + dirty.right() + 1;
-    const int first = std::max(0, static_cast<int>(std::floor(left / dw)));
-    const int last = std::min(m_scale.total - 1, static_cast<int>(std::floor(right / dw)));
-    const double top = dirty.top();
-    const double height = dirty.height();
-
-    const int todayIndex = m_scale.chartStart.isValid() ? static_cast<int>(m_scale.chartStart.daysTo(m_today)) : -1;
-    const int firstWeekday = m_scale.chartStart.dayOfWeek(); // 1 Monday .. 7 Sunday
-    QVarLengthArray<QLineF, 512> lines;
-    for (int i = first; i <= last; ++i) {
-        const double x = i * dw - offset;
-        const int weekday = (firstWeekday - 1 + i) % 7 + 1;
-        if (i == todayIndex)
-            p.fillRect(QRectF(x, top, dw, height), gantt::todayColumn);
-        else if (weekday >= 6)
-            p.fillRect(QRectF(x, top, dw, height), gantt::weekendColumn);
-        const double border = x + dw - 0.5;
-        lines.append(QLineF(border, top, border, top + height));
-    }
-    p.setPen(QPen(gantt::gridLine, 1));
-    p.drawLines(lines.constData(), static_cast<int>(lines.size()));
+    const QImage &row = strip();
+    QPainter p(this);
+    p.drawImage(dirty, row, QRect(dirty.left(), 0, dirty.width(), 1));
 }
 
 } // namespace velmo

@@ -3,6 +3,7 @@
 #include "controllers/gantt_day_scale.h"
 
 #include <QDate>
+#include <QImage>
 #include <QWidget>
 
 #include <memory>
@@ -26,10 +27,17 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // One row of pixels of the visible columns; every row of the grid looks the
+    // same, so painting stretches this row over the height instead of drawing
+    // hundreds of tall thin columns.
+    const QImage &strip();
+
     GanttChartController &m_controller;
     std::shared_ptr<ScrollPosition> m_scroll;
     DayScale m_scale;
     QDate m_today;
+    QImage m_strip;
+    double m_stripOffset = -1;
 };
 
 } // namespace velmo

@@ -89,11 +89,11 @@ void ChartHeader::paintEvent(QPaintEvent *event)
         const QRectF r(cell.x - offset, 0, cell.width, row);
         p.setPen(gantt::headerLine);
         p.drawLine(QPointF(r.right(), 0), QPointF(r.right(), row));
+        // The label stays in the part of its month that is in view.
+        const QRectF shown = r.intersected(QRectF(0, 0, width(), row));
+        const QString label = QFontMetricsF(m_font).elidedText(cell.label, Qt::ElideRight, shown.width() - 4);
         p.setPen(gantt::headerText);
-        p.save();
-        p.setClipRect(r);
-        p.drawText(r, Qt::AlignCenter, cell.label);
-        p.restore();
+        p.drawText(shown, Qt::AlignCenter, label);
     }
     p.setPen(gantt::headerLine);
     p.drawLine(QPointF(0, row), QPointF(width(), row));

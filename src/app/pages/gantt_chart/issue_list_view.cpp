@@ -82,8 +82,11 @@ QRectF IssueListView::rowRect(int row) const
 void IssueListView::issueChanged(const Issue *issue)
 {
     const int row = m_rowOf.value(issue, -1);
-    if (row >= 0)
-        update(rowRect(row).toAlignedRect().adjusted(0, -1, 0, 1));
+    if (row < 0)
+        return;
+    const QRect dirty = rowRect(row).toAlignedRect().adjusted(0, -1, 0, 1) & rect();
+    if (!dirty.isEmpty())
+        update(dirty);
 }
 
 int IssueListView::rowAt(const QPointF &pos) const
