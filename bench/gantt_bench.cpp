@@ -84,11 +84,11 @@ void BM_PaintVisibleArea(benchmark::State &state)
     }
 }
 
+// The same, part by part: header, grid, bars, task list.
 void BM_PaintPart(benchmark::State &state)
 {
     Scene &s = scene(static_cast<int>(state.range(0)));
-    QWidget *parts[] = {reinterpret_cast<QWidget *>(s.chart->header()), reinterpret_cast<QWidget *>(s.chart->grid()),
-                        reinterpret_cast<QWidget *>(s.chart->bars()), reinterpret_cast<QWidget *>(s.chart->issueList())};
+    QWidget *parts[] = {s.chart->header(), s.chart->grid(), s.chart->bars(), s.chart->issueList()};
     QWidget *part = parts[state.range(1)];
     QImage image(part->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {

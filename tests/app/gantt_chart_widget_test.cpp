@@ -5,6 +5,7 @@
 #include "app/gantt_fixture.h"
 #include "constants/gantt_chart_style.h"
 #include "pages/gantt_chart/chart_bars.h"
+#include "pages/gantt_chart/chart_header.h"
 #include "pages/gantt_chart/gantt_chart.h"
 #include "pages/gantt_chart/issue_list_view.h"
 #include "pages/gantt_chart/list_strip.h"
@@ -189,6 +190,16 @@ TEST_F(ChartOnScreen, ClicksSelectAndClear)
     click(bars(), bars()->toWidget(QPointF(bars()->shapes()[row].rect.right() + 30, bars()->shapes()[row].rect.center().y())));
     EXPECT_FALSE(issue->selected);
     EXPECT_TRUE(c.selectedIssues.isEmpty());
+    // So does a click on the header; a drag on it scrolls and keeps the selection.
+    click(bars(), centreOf(bars()->shapes()[row].body()));
+    ASSERT_TRUE(issue->selected);
+    QWidget *header = chart->header();
+    const double before = c.chartScrollController->offset();
+    dragFrom(header, QPointF(400, 40), QPointF(300, 40));
+    EXPECT_NEAR(c.chartScrollController->offset(), before + 100, 1e-9);
+    EXPECT_TRUE(issue->selected);
+    click(header, QPointF(400, 40));
+    EXPECT_FALSE(issue->selected);
 }
 
 TEST_F(ChartOnScreen, DraggingTheEmptyChartScrollsIt)

@@ -178,6 +178,24 @@ TEST_F(TimelineScreen, AReloadWithOtherDatesRebuildsKeepingTheSelection)
     EXPECT_EQ(c.selectedIssues, IssueList{b});
 }
 
+TEST_F(TimelineScreen, TheTaskListIsNeverWiderThanTheWindow)
+{
+    projects->todoTasks.set({task("a", "2024/3/1", "2024/3/5")});
+    auto &c = GanttChartController::instance();
+    c.setIssuesListWidth(5000);
+    Timelinee &t = open();
+    EXPECT_LE(c.issuesListWidth(), t.window()->width());
+    t.resize(1000, 800);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(c.issuesListWidth(), 1000);
+    EXPECT_EQ(t.chart()->bars()->width(), 0);
+    // A later opening in a wide window keeps the width the user left.
+    c.setIssuesListWidth(300);
+    screen.reset();
+    open();
+    EXPECT_DOUBLE_EQ(c.issuesListWidth(), 300);
+}
+
 TEST_F(TimelineScreen, HeadingNamesTheProject)
 {
     Project p;

@@ -72,8 +72,8 @@ DashboardMainSection::DashboardMainSection(QWidget *parent) : QWidget(parent), d
     d->scroller->setFrameShape(QFrame::NoFrame);
     d->scroller->setWidgetResizable(true);
     d->scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    d->scroller->viewport()->setAutoFillBackground(false);
-    d->scroller->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // No style sheet here: it would restyle every card list below it.
+    d->scroller->setAutoFillBackground(false);
     d->row = new QWidget(d->scroller);
     d->row->setAutoFillBackground(false);
     auto *row = new QHBoxLayout(d->row);
@@ -84,6 +84,7 @@ DashboardMainSection::DashboardMainSection(QWidget *parent) : QWidget(parent), d
     for (KanbanColumn *c : d->columns)
         row->addWidget(c, 1);
     d->scroller->setWidget(d->row);
+    d->scroller->viewport()->setAutoFillBackground(false);
     d->row->setAutoFillBackground(false);
     column->addWidget(d->scroller, 1);
 

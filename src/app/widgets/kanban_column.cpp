@@ -43,10 +43,54 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const int inset = qCeil(shadowExtent(lightThemeBoxDecoration));
+        const BoxDecoration &decoration = themeBoxDecoration(m_dark);
+        const int inset = qCeil(shadowExtent(decoration));
         const QRectF box = QRectF(rect()).adjusted(inset, 0, -inset, -inset);
-        paintBoxDecoration(p, box, themeBoxDecoration(m_dark));
+        paintShadowEdges(p, box, decoration);
+        p.setPen(Qt::NoPen);
+        p.setBrush(decoration.fill);
+        p.drawRoundedRect(box, decoration.radius, decoration.radius);
     }
+
+private:
+    // The decoration's shadow, drawn from the shadow of a small box cut in nine:
+    // corners as they are, edges stretched, and no middle (the fill covers it). A
+    // tall panel's shadow then costs its border, not its area.
+    static void paintShadowEdges(QPainter &p, const QRectF &box, const BoxDecoration &decoration)
+    {
+        const qreal extent = shadowExtent(decoration);
+        const qreal corner = extent + decoration.radius + 2;
+        const QSizeF small(2 * corner + 2, 2 * corner + 2);
+        if (box.width() < small.width() || box.height() < small.height()) {
+            paintBoxShadow(p, box, decoration);
+            return;
+        }
+        const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+        const QImage image = boxShadowImage(small, decoration, dpr);
+        const QRectF from(QPointF(0, 0), QSizeF(image.size()) / dpr); // logical size of the small shadow
+        const QRectF to = QRectF(box.topLeft() - QPointF(extent, extent), box.size() + QSizeF(2 * extent, 2 * extent))
+                              .translated(decoration.shadowOffset);
+        const qreal c = corner + extent; // logical size of a corner piece
+        auto piece = [&](qreal x0, qreal y0, qreal w0, qreal h0, qreal x1, qreal y1, qreal w1, qreal h1) {
+            if (w1 <= 0 || h1 <= 0)
+                return;
+            p.drawImage(QRectF(x1, y1, w1, h1), image, QRectF(x0 * dpr, y0 * dpr, w0 * dpr, h0 * dpr));
+        };
+        const qreal midW = from.width() - 2 * c;
+        const qreal midH = from.height() - 2 * c;
+        const qreal right = to.right() - c;
+        const qreal bottom = to.bottom() - c;
+        piece(0, 0, c, c, to.left(), to.top(), c, c);
+        piece(from.width() - c, 0, c, c, right, to.top(), c, c);
+        piece(0, from.height() - c, c, c, to.left(), bottom, c, c);
+        piece(from.width() - c, from.height() - c, c, c, right, bottom, c, c);
+        piece(c, 0, midW, c, to.left() + c, to.top(), to.width() - 2 * c, c);
+        piece(c, from.height() - c, midW, c, to.left() + c, bottom, to.width() - 2 * c, c);
+        piece(0, c, c, midH, to.left(), to.top() + c, c, to.height() - 2 * c);
+        piece(from.width() - c, c, c, midH, right, to.top() + c, c, to.height() - 2 * c);
+    }
+
+public:
 
 private:
     bool m_dark = false;

@@ -7,6 +7,7 @@
 #include "widgets/task_card_delegate.h"
 
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QMenu>
 #include <QScrollBar>
 
@@ -52,6 +53,12 @@ ListOfTasks::ListOfTasks(std::shared_ptr<ProjectController> controller, const QS
             [this](int row, const QPoint &pos) { openMenu(row, pos); });
     connect(m_delegate, &TaskCardDelegate::deliverableRequested, this, &ListOfTasks::openDeliverable);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { measureVisibleRows(); });
+    auto dirty = [this] { m_layoutDirty = true; };
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, dirty);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, dirty);
+    connect(m_model, &QAbstractItemModel::modelReset, this, dirty);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, dirty);
+    connect(m_model, &TaskBoardModel::expansionChanged, this, dirty);
 }
 
 ListOfTasks::~ListOfTasks() = default;
@@ -64,9 +71,18 @@ void ListOfTasks::setDark(bool dark)
 
 void ListOfTasks::doItemsLayout()
 {
+    if (!m_layoutDirty && isVisible())
+        return;
     premeasure();
     QListView::doItemsLayout();
+    m_layoutDirty = !isVisible();
     measureVisibleRows();
+}
+
+void ListOfTasks::resizeEvent(QResizeEvent *event)
+{
+    m_layoutDirty = true;
+    QListView::resizeEvent(event);
 }
 
 void ListOfTasks::premeasure()

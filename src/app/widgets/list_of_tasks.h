@@ -37,6 +37,7 @@ public:
     void doItemsLayout() override;
 
 protected:
+    void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -53,6 +54,10 @@ private:
     TaskBoardModel *m_model = nullptr;
     TaskCardDelegate *m_delegate = nullptr;
     bool m_measuring = false;
+    // Something that moves cards changed since the last layout (rows, a card's
+    // face, the width): a layout without any is skipped, as a column of thousands
+    // of cards is asked for one both when it is shown and when its rows arrive.
+    bool m_layoutDirty = true;
 };
 
 } // namespace velmo

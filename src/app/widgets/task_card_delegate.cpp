@@ -71,22 +71,23 @@ void TaskCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 
 void TaskCardDelegate::paintFrame(QPainter &p, const TaskCardLayout &l, bool focused) const
 {
-    const QColor fill = m_dark ? board::darkCardFill : board::lightCardFill;
-    const QColor border = m_dark ? board::darkCardBorder : board::lightCardBorder;
+    const qreal r = board::cardRadius;
     // A soft shadow under the card.
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, m_dark ? 60 : 22));
-    p.drawRoundedRect(l.card.translated(0, 2), board::cardRadius, board::cardRadius);
-    QPainterPath shape;
-    shape.addRoundedRect(l.card, board::cardRadius, board::cardRadius);
-    p.fillPath(shape, fill);
+    p.drawRoundedRect(l.card.translated(0, 2), r, r);
+    // The card, then its strip: the card's shape again, in the strip's colour,
+    // clipped to the strip (a rectangle clip costs next to nothing).
+    p.setBrush(m_dark ? board::darkCardFill : board::lightCardFill);
+    p.setPen(QPen(focused ? board::focusRing : (m_dark ? board::darkCardBorder : board::lightCardBorder),
+                  focused ? 2 : 1));
+    p.drawRoundedRect(l.card, r, r);
     p.save();
-    p.setClipPath(shape);
-    p.fillRect(l.strip, m_strip);
+    p.setClipRect(l.strip);
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_strip);
+    p.drawRoundedRect(l.card, r, r);
     p.restore();
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(focused ? board::focusRing : border, focused ? 2 : 1));
-    p.drawPath(shape);
 }
 
 void TaskCardDelegate::paintTexts(QPainter &p, const TaskCardLayout &l) const

@@ -4,6 +4,7 @@
 #include "constants/gantt_chart_style.h"
 #include "controllers/gantt_chart_controller.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -118,19 +119,30 @@ void ChartHeader::mousePressEvent(QMouseEvent *event)
     m_pressed = true;
     m_pressX = event->position().x();
     m_pressOffset = m_scroll->offset();
+    m_dragging = false;
     setCursor(Qt::ClosedHandCursor);
 }
 
 void ChartHeader::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_pressed && !m_controller.isPanActive())
-        m_scroll->jumpTo(m_pressOffset - (event->position().x() - m_pressX));
+    if (!m_pressed)
+        return;
+    const double moved = event->position().x() - m_pressX;
+    if (!m_dragging && std::abs(moved) >= QApplication::startDragDistance())
+        m_dragging = true;
+    if (m_dragging && !m_controller.isPanActive())
+        m_scroll->jumpTo(m_pressOffset - moved);
 }
 
-void ChartHeader::mouseReleaseEvent(QMouseEvent *)
+void ChartHeader::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton || !m_pressed)
+        return;
     m_pressed = false;
     setCursor(Qt::OpenHandCursor);
+    // A click on the chart outside the bars clears the selection.
+    if (!std::exchange(m_dragging, false))
+        m_controller.removeIssueSelection();
 }
 
 } // namespace velmo

@@ -53,6 +53,7 @@ private:
     QFont m_font;
     // Dragging the header scrolls the chart.
     bool m_pressed = false;
+    bool m_dragging = false;
     double m_pressX = 0;
     double m_pressOffset = 0;
 };

@@ -287,6 +287,18 @@ void Timelinee::showEvent(QShowEvent *)
     }
 }
 
+void Timelinee::resizeEvent(QResizeEvent *)
+{
+    // The task list is never wider than the window.
+    auto &gantt = GanttChartController::instance();
+    const double windowWidth = window()->width();
+    if (windowWidth >= gantt.issuesListWidth())
+        return;
+    gantt.setContext(this, windowWidth);
+    if (m_chart)
+        m_chart->update();
+}
+
 void Timelinee::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
