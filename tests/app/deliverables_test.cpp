@@ -70,15 +70,15 @@ TEST_F(Deliverables, SameNamePicksGiveOneUploadAndOneEntry)
 // Files of one name uploaded for two tasks are kept apart.
 TEST_F(Deliverables, SameNameForTwoTasksKeepsTwoFiles)
 {
-    upload({localFile(s("a/spec.pdf"), "for the first task")}, 1);
+    upload({localFile(s("a/drawing.pdf"), "for the first task")}, 1);
     const Entry first = controller->deliverableFiles.at(0);
     controller->deliverableFiles.clear();
-    upload({localFile(s("b/spec.pdf"), "for the second task")}, 1);
+    upload({localFile(s("b/drawing.pdf"), "for the second task")}, 1);
     const Entry second = controller->deliverableFiles.at(0);
     EXPECT_NE(first.value(s("urlDownload")), second.value(s("urlDownload")));
     EXPECT_EQ(contentsAt(first.value(s("urlDownload")).toString()), QByteArray("for the first task"));
     EXPECT_EQ(contentsAt(second.value(s("urlDownload")).toString()), QByteArray("for the second task"));
-    EXPECT_EQ(second.value(s("filename")).toString(), s("spec.pdf"));
+    EXPECT_EQ(second.value(s("filename")).toString(), s("drawing.pdf"));
 }
 
 // A file of many chunks: the progress runs from above 0 to 100, the flags end

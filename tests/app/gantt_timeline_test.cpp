@@ -182,12 +182,12 @@ TEST_F(TimelineScreen, TheTaskListIsNeverWiderThanTheWindow)
 {
     projects->todoTasks.set({task("a", "2024/3/1", "2024/3/5")});
     auto &c = GanttChartController::instance();
-    c.setIssuesListWidth(5000);
     Timelinee &t = open();
     EXPECT_LE(c.issuesListWidth(), t.window()->width());
-    t.resize(1000, 800);
+    c.setIssuesListWidth(5000);
+    t.resize(t.width() + 20, t.height());
     QApplication::processEvents();
-    EXPECT_DOUBLE_EQ(c.issuesListWidth(), 1000);
+    EXPECT_DOUBLE_EQ(c.issuesListWidth(), t.window()->width());
     EXPECT_EQ(t.chart()->bars()->width(), 0);
     // A later opening in a wide window keeps the width the user left.
     c.setIssuesListWidth(300);

@@ -3,6 +3,7 @@
 #include "constants/snack_bars.h"
 #include "state/platform.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
@@ -39,11 +40,18 @@ QList<std::pair<QString, QString>> filesByName(const QStringList &localPaths)
 
 QCoro::Task<> ProjectController::addTaskDeliverables()
 {
-    auto self = shared_from_this();
-    const QStringList picked = QFileDialog::getOpenFileNames(nullptr, u"Select deliverables"_s);
-    if (picked.isEmpty())
-        co_return;
-    uploadTaskDeliverables(picked);
+    // The system's picker, opened without a nested event loop; a cancelled pick does nothing.
+    auto *dialog = new QFileDialog(QApplication::activeWindow(), u"Select deliverables"_s);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    std::weak_ptr<ProjectController> weak = weak_from_this();
+    QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [weak](const QStringList &picked) {
+        auto self = weak.lock();
+        if (self && !picked.isEmpty())
+            self->uploadTaskDeliverables(picked);
+    });
+    dialog->open();
+    co_return;
 }
 
 void ProjectController::uploadTaskDeliverables(QStringList localPaths)

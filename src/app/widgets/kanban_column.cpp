@@ -13,6 +13,8 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -28,28 +30,45 @@ class ColumnPanel : public QWidget {
 public:
     explicit ColumnPanel(QWidget *parent) : QWidget(parent)
     {
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
         const int inset = qCeil(shadowExtent(lightThemeBoxDecoration));
         setContentsMargins(inset + board::panelPadding, board::panelPadding, inset + board::panelPadding,
                            inset + board::panelPadding);
     }
     void setDark(bool dark)
     {
+        if (m_dark == dark)
+            return;
         m_dark = dark;
         update();
     }
 
 protected:
+    // The box and its shadow are drawn once per size and theme into a picture that
+    // the three columns (and the next board opened) share.
     void paintEvent(QPaintEvent *) override
     {
+        const qreal dpr = devicePixelRatioF();
+        const QString key = u"velmo-column-panel-%1x%2-%3-%4"_s.arg(width()).arg(height()).arg(m_dark).arg(dpr);
+        QPixmap picture;
+        if (!QPixmapCache::find(key, &picture)) {
+            picture = QPixmap(size() * dpr);
+            picture.setDevicePixelRatio(dpr);
+            picture.fill(Qt::transparent);
+            QPainter p(&picture);
+            p.setRenderHint(QPainter::Antialiasing);
+            const BoxDecoration &decoration = themeBoxDecoration(m_dark);
+            const int inset = qCeil(shadowExtent(decoration));
+            const QRectF box = QRectF(rect()).adjusted(inset, 0, -inset, -inset);
+            paintShadowEdges(p, box, decoration);
+            p.setPen(Qt::NoPen);
+            p.setBrush(decoration.fill);
+            p.drawRoundedRect(box, decoration.radius, decoration.radius);
+            p.end();
+            QPixmapCache::insert(key, picture);
+        }
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const BoxDecoration &decoration = themeBoxDecoration(m_dark);
-        const int inset = qCeil(shadowExtent(decoration));
-        const QRectF box = QRectF(rect()).adjusted(inset, 0, -inset, -inset);
-        paintShadowEdges(p, box, decoration);
-        p.setPen(Qt::NoPen);
-        p.setBrush(decoration.fill);
-        p.drawRoundedRect(box, decoration.radius, decoration.radius);
+        p.drawPixmap(0, 0, picture);
     }
 
 private:

@@ -90,11 +90,9 @@ int TaskBoardModel::itemHeight(int row, int width) const
         measure(row, width);
         return r.layout->height;
     }
-    if (r.guessWidth != width || r.guess < 0) {
-        r.guess = TaskCardLayout::estimateCollapsedHeight(r.entry, width);
-        r.guessWidth = width;
-    }
-    return r.guess;
+    if (m_measuredWidth == width && m_measuredCount > 0)
+        return static_cast<int>(m_measuredSum / m_measuredCount);
+    return TaskCardLayout::typicalCollapsedHeight(width);
 }
 
 bool TaskBoardModel::measure(int row, int width) const
@@ -102,8 +100,17 @@ bool TaskBoardModel::measure(int row, int width) const
     const Row &r = rowAt(row);
     if (r.layout && r.layout->width == width && r.layout->expanded == r.expanded)
         return false;
-    const int before = (!r.expanded && r.guessWidth == width) ? r.guess : -1;
+    const int before = r.expanded ? -1 : itemHeight(row, width);
     r.layout = std::make_shared<const TaskCardLayout>(TaskCardLayout::compute(card(row), r.expanded, width));
+    if (!r.expanded) {
+        if (m_measuredWidth != width) {
+            m_measuredWidth = width;
+            m_measuredSum = 0;
+            m_measuredCount = 0;
+        }
+        m_measuredSum += r.layout->height;
+        ++m_measuredCount;
+    }
     return r.layout->height != before;
 }
 

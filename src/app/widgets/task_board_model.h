@@ -21,9 +21,11 @@ class RxList;
 // (a move between columns costs one row each), so cards keep their expanded
 // state and the view its scroll position.
 //
-// Cards are read and laid out lazily: itemHeight() answers with a cheap guess
-// for a card that was never measured, measure() replaces it with the exact
-// height. The view measures only the cards it is about to show.
+// Cards are read and laid out lazily: itemHeight() answers for a collapsed card
+// that was never measured with the mean height of the cards measured so far (a
+// guess from the fonts before any), without reading its entry; measure() replaces
+// it with the exact height. The view measures only the cards it is about to show,
+// so opening a column of thousands of cards touches only those.
 class TaskBoardModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -62,8 +64,7 @@ private:
         bool expanded = false;
         mutable std::shared_ptr<const TaskCard> card;
         mutable std::shared_ptr<const TaskCardLayout> layout; // exact, for layoutWidth
-        mutable int guess = -1; // the collapsed face's guessed height, for guessWidth
-        mutable int guessWidth = -1;
+
     };
 
     void sync();
@@ -75,6 +76,10 @@ private:
     QString m_status;
     QList<Row> m_rows;
     QSet<QString> m_expandedIds;
+    // Exactly measured collapsed cards, for the guess.
+    mutable qint64 m_measuredSum = 0;
+    mutable qint64 m_measuredCount = 0;
+    mutable int m_measuredWidth = -1;
 };
 
 } // namespace velmo

@@ -66,65 +66,10 @@ namespace {
 
 constexpr qreal kMenuButton = board::menuIconSize + 8;
 
-// What the guesses need of the card's fonts, measured once.
+// What the guess needs of the card's fonts, measured once.
 struct FontGuess {
-    qreal charWidth = 1;
     qreal lineHeight = 1;
-    static FontGuess of(const QFont &font)
-    {
-        const QFontMetricsF metrics(font);
-        return {qMax<qreal>(1, metrics.averageCharWidth() * 1.1), std::ceil(metrics.lineSpacing())};
-    }
-};
-
-// A guess of the lines a text of this length needs; no shaping.
-int guessLines(qsizetype length, const FontGuess &font, qreal width, int maxLines)
-{
-    if (length == 0 || width <= 0)
-        return 0;
-    const int lines = qMax(1, static_cast<int>(std::ceil(length * font.charWidth / width)));
-    return maxLines > 0 ? qMin(lines, maxLines) : lines;
-}
-
-// The lengths of the texts the collapsed face shows, read in one walk over the
-// entry (this runs for every card of a column when it is first laid out).
-struct TextLengths {
-    qsizetype title = 0;
-    qsizetype description = 0;
-    qsizetype phase = 0;
-    qsizetype endDate = 0;
-
-    explicit TextLengths(const QVariantMap &entry)
-    {
-        static const QString titleKey = u"taskTitle"_s;
-        static const QString descriptionKey = u"taskDescription"_s;
-        static const QString phaseKey = u"phase"_s;
-        static const QString endDateKey = u"endDate"_s;
-        for (auto it = entry.cbegin(); it != entry.cend(); ++it) {
-            if (it->typeId() != QMetaType::QString)
-                continue;
-            const QString &key = it.key();
-            qsizetype *into = nullptr;
-            switch (key.size()) {
-            case 5:
-                into = key == phaseKey ? &phase : nullptr;
-                break;
-            case 7:
-                into = key == endDateKey ? &endDate : nullptr;
-                break;
-            case 9:
-                into = key == titleKey ? &title : nullptr;
-                break;
-            case 15:
-                into = key == descriptionKey ? &description : nullptr;
-                break;
-            default:
-                break;
-            }
-            if (into)
-                *into = static_cast<const QString *>(it->constData())->size();
-        }
-    }
+    static FontGuess of(const QFont &font) { return {std::ceil(QFontMetricsF(font).lineSpacing())}; }
 };
 
 struct Columns {
@@ -297,25 +242,18 @@ TaskCardLayout TaskCardLayout::compute(const TaskCard &c, bool expanded, int wid
     return l;
 }
 
-int TaskCardLayout::estimateCollapsedHeight(const QVariantMap &entry, int width)
+int TaskCardLayout::typicalCollapsedHeight(int width)
 {
     static const FontGuess title = FontGuess::of(cardfonts::title());
     static const FontGuess body = FontGuess::of(cardfonts::body());
     static const FontGuess date = FontGuess::of(cardfonts::date());
     static const FontGuess phase = FontGuess::of(cardfonts::phase());
-
-    const TextLengths lengths(entry);
-    const QRectF card(board::cardMargin, board::cardMargin, qMax(1, width - 2 * board::cardMargin), 0);
-    const Columns col = columnsFor(card);
-    qreal y = card.top() + board::stripHeight + board::cardPadding;
-    y += guessLines(lengths.title, title, col.inner, board::collapsedTitleLines) * title.lineHeight + board::cardGap;
-    const qreal description =
-        guessLines(lengths.description, body, col.descriptionWidth, board::collapsedDescriptionLines) * body.lineHeight;
-    const qreal right = (lengths.endDate ? date.lineHeight : 0) + 4 + 2 * board::avatarRadius;
-    y += qMax(description, right) + board::cardGap;
+    Q_UNUSED(width);
+    qreal y = board::cardMargin + board::stripHeight + board::cardPadding;
+    y += title.lineHeight + board::cardGap;
+    y += qMax(3 * body.lineHeight, date.lineHeight + 4 + 2 * board::avatarRadius) + board::cardGap;
     y += 1 + board::cardGap;
-    y += qMax(1, guessLines(lengths.phase, phase, col.inner, board::phaseLines)) * phase.lineHeight
-         + board::cardPadding;
+    y += phase.lineHeight + board::cardPadding;
     return static_cast<int>(std::ceil(y + board::cardMargin));
 }
 

@@ -56,9 +56,9 @@ struct TaskCardLayout {
     TextBlock phase;
 
     static TaskCardLayout compute(const TaskCard &card, bool expanded, int width);
-    // A cheap guess of the collapsed face's height, from the lengths of its texts,
-    // without breaking any of them into lines.
-    static int estimateCollapsedHeight(const QVariantMap &entry, int width);
+    // The collapsed face's height for a typical card (a one-line title, a
+    // three-line description, a one-line phase), for cards not measured yet.
+    static int typicalCollapsedHeight(int width);
 
     // What lies under pos (item coordinates); tile receives the deliverable's index.
     Hit hitTest(const QPointF &pos, int *tile = nullptr) const;

@@ -10,6 +10,7 @@
 #include "models/field_reader.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/loading_indicator.h"
+#include "widgets/task_card_layout.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -83,7 +84,8 @@ TaskDeliverablesWidget::TaskDeliverablesWidget(std::shared_ptr<ProjectController
     m_progress->setStyleSheet(u"QProgressBar { border: 1px solid %1; border-radius: 6px; background: transparent; }"
                               "QProgressBar::chunk { background: %1; border-radius: 5px; }"_s.arg(
                                   colors::accent.name()));
-    progressColumn->addWidget(m_progress, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    progressColumn->addWidget(m_progress, 0, Qt::AlignLeft | Qt::AlignTop);
+    progressColumn->addStretch(1);
     m_stack->addWidget(progressPage);
 
     m_stack->addWidget(busyPage(&m_finishingText, u"Uploading, Almost finished"_s, m_stack));
@@ -201,6 +203,8 @@ void TaskDeliverablesWidget::rebuildTiles()
 {
     qDeleteAll(m_tileWidgets);
     m_tileWidgets.clear();
+    m_tileNames.clear();
+    m_names.clear();
     m_removeButtons.clear();
     const QList<Entry> files = m_controller->deliverableFiles();
     for (qsizetype i = 0; i < files.size(); ++i) {
@@ -211,10 +215,9 @@ void TaskDeliverablesWidget::rebuildTiles()
             colors::accent.name()));
         auto *row = new QHBoxLayout(tile);
         row->setContentsMargins(8, 4, 4, 4);
-        auto *label = new QLabel(name, tile);
-        label->setWordWrap(true);
+        auto *label = new QLabel(tile);
         label->setFont(montserrat(13, 600));
-        label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * 2 + 2);
+        label->setAccessibleName(name);
         paintText(label, isDarkTheme() ? colors::white60 : colors::accent);
         row->addWidget(label, 1);
         auto *remove = new QToolButton(tile);
@@ -230,6 +233,8 @@ void TaskDeliverablesWidget::rebuildTiles()
         });
         row->addWidget(remove, 0, Qt::AlignTop);
         m_tileWidgets.append(tile);
+        m_tileNames.append(label);
+        m_names.append(name);
         m_removeButtons.append(remove);
     }
     layoutTiles();
@@ -246,6 +251,10 @@ void TaskDeliverablesWidget::layoutTiles()
         m_tiles->removeWidget(tile);
         tile->setFixedSize(tileWidth, tileWidth / 2);
         m_tiles->addWidget(tile, static_cast<int>(i) / columns, static_cast<int>(i) % columns);
+        // The name in at most two lines, broken anywhere (file names rarely have spaces).
+        QLabel *label = m_tileNames.at(i);
+        const TextBlock lines = TextBlock::make(m_names.at(i), label->font(), qMax(20, tileWidth - 48), 2);
+        label->setText(lines.lines.join(QLatin1Char('\n')));
     }
 }
 

@@ -55,6 +55,8 @@ private:
     QToolButton *m_attach = nullptr;
     QPushButton *m_upload = nullptr;
     QList<QWidget *> m_tileWidgets;
+    QList<QLabel *> m_tileNames;
+    QStringList m_names;
     QList<QToolButton *> m_removeButtons;
 };
 
