@@ -21,6 +21,8 @@
 //   ScreenOpen       pushing the projects screen until its sections are drawn.
 //
 // Run with --benchmark_repetitions to change the repetitions; read the medians.
+#include "bench_support.h"
+
 #include "controllers/auth_controller.h"
 #include "controllers/department_controller.h"
 #include "controllers/profile_controller.h"
@@ -61,42 +63,8 @@ constexpr int kCategories = 40;
 constexpr int kScrollStep = 72; // three lines of a wheel notch
 const QString kUid = QStringLiteral("bench-user");
 
-// Runs a coroutine to its end inside an event loop.
-template<typename T>
-T wait(QCoro::Task<T> task)
-{
-    QEventLoop loop;
-    std::optional<T> result;
-    std::exception_ptr error;
-    bool done = false;
-    auto wrapper = [](QCoro::Task<T> t, std::optional<T> &out, std::exception_ptr &err, bool &flag,
-                      QEventLoop &l) -> QCoro::Task<> {
-        try {
-            out.emplace(co_await std::move(t));
-        } catch (...) {
-            err = std::current_exception();
-        }
-        flag = true;
-        l.quit();
-    };
-    auto running = wrapper(std::move(task), result, error, done, loop);
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
-}
-
-QCoro::Task<bool> finish(QCoro::Task<> task)
-{
-    co_await task;
-    co_return true;
-}
-
-void waitVoid(QCoro::Task<> task)
-{
-    wait(finish(std::move(task)));
-}
+using velmo::bench::wait;
+using velmo::bench::waitVoid;
 
 double ms(const QElapsedTimer &t)
 {

@@ -22,6 +22,8 @@
 // threads) instead of wall-clock time; they hold steady on a busy machine.
 //
 // Every benchmark runs 5 repetitions of one iteration; read the medians.
+#include "bench_support.h"
+
 #include "store/sqlite_database.h"
 #include "store/sqlite_document_store.h"
 #include "values/cbor_codec.h"
@@ -84,39 +86,8 @@ private:
     double m_cpu;
 };
 
-// Runs a coroutine to its end inside an event loop.
-template<typename T>
-T wait(QCoro::Task<T> task)
-{
-    QEventLoop loop;
-    std::optional<T> result;
-    std::exception_ptr error;
-    bool done = false;
-    auto wrapper = [](QCoro::Task<T> t, std::optional<T> &out, std::exception_ptr &err, bool &flag,
-                      QEventLoop &l) -> QCoro::Task<> {
-        try {
-            out.emplace(co_await std::move(t));
-        } catch (...) {
-            err = std::current_exception();
-        }
-        flag = true;
-        l.quit();
-    };
-    auto running = wrapper(std::move(task), result, error, done, loop);
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
-}
-
-QCoro::Task<bool> finish(QCoro::Task<> task)
-{
-    co_await task;
-    co_return true;
-}
-
-void waitVoid(QCoro::Task<> task) { wait(finish(std::move(task))); }
+using velmo::bench::wait;
+using velmo::bench::waitVoid;
 
 // A task document as the program writes it.
 QVariantMap taskDocument(int i)
