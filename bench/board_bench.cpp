@@ -11,19 +11,22 @@
 //
 // The ratios and the peak resident memory (VmHWM, goal < 150 MB) are printed after
 // the run.
-#include "constants/fonts.h"
+#include "bench_support.h"
+#include "support/project_seed.h"
+
+#include "board/kanban_column.h"
+#include "board/list_of_tasks.h"
 #include "controllers/auth_controller.h"
 #include "controllers/profile_controller.h"
 #include "controllers/project_controller.h"
+#include "dashboard/dashboard_main_section.h"
+#include "kit/fonts.h"
 #include "models/task.h"
 #include "state/platform.h"
 #include "state/service_locator.h"
 #include "store/sqlite_database.h"
 #include "store/sqlite_document_store.h"
 #include "values/paths.h"
-#include "widgets/dashboard_main_section.h"
-#include "widgets/kanban_column.h"
-#include "widgets/list_of_tasks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,35 +59,7 @@ const QString kDepartment = u"dep"_s;
 const QString kProject = u"proj"_s;
 constexpr int kMembers = 50;
 
-// Runs a coroutine to completion in a local event loop.
-template<typename T>
-T run(QCoro::Task<T> task)
-{
-    QEventLoop loop;
-    std::optional<T> result;
-    auto wrapper = [](QCoro::Task<T> t, std::optional<T> &out, QEventLoop &l) -> QCoro::Task<> {
-        out.emplace(co_await std::move(t));
-        l.quit();
-    };
-    auto running = wrapper(std::move(task), result, loop);
-    if (!result)
-        loop.exec();
-    return std::move(*result);
-}
-
-void run(QCoro::Task<> task)
-{
-    QEventLoop loop;
-    bool done = false;
-    auto wrapper = [](QCoro::Task<> t, bool &flag, QEventLoop &l) -> QCoro::Task<> {
-        co_await std::move(t);
-        flag = true;
-        l.quit();
-    };
-    auto running = wrapper(std::move(task), done, loop);
-    if (!done)
-        loop.exec();
-}
+using velmo::bench::run;
 
 template<typename Pred>
 void spinUntil(Pred pred)
@@ -149,9 +124,7 @@ struct World {
         auto profile = ServiceLocator::instance().findOrCreate<ProfileController>();
         profile->currentUser = User::fromMap({{u"name"_s, u"Mia"_s}, {u"uid"_s, kOwner}});
         controller = ServiceLocator::instance().findOrCreate<ProjectController>();
-        controller->ownerUid = kOwner;
-        controller->departmentId = kDepartment;
-        controller->projectId = kProject;
+        controller->pointAt(kDepartment, kProject, kOwner);
 
         for (int i = 0; i < 5000; ++i) {
             const QString status = i < 2000 ? u"todo"_s : i < 3500 ? u"inProgress"_s : u"completed"_s;
@@ -170,7 +143,7 @@ struct World {
         // The last write of the burst finishing means all have.
         run(store->replace(paths::tasks(kOwner, kDepartment, kProject).document(u"zzzz"_s), taskDoc(9999, u"x"_s)));
         run(store->remove(paths::tasks(kOwner, kDepartment, kProject).document(u"zzzz"_s)));
-        controller->projectMembers.set(members);
+        test::seedMembers(*controller, *store, members);
     }
 
     void openBoard()

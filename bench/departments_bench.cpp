@@ -27,8 +27,8 @@
 #include "controllers/department_controller.h"
 #include "controllers/profile_controller.h"
 #include "controllers/project_controller.h"
-#include "pages/project_sections.h"
-#include "pages/projects_grid.h"
+#include "projects/project_sections.h"
+#include "projects/projects_grid.h"
 #include "shell/main_window.h"
 #include "shell/navigator.h"
 #include "state/platform.h"
@@ -63,8 +63,7 @@ constexpr int kCategories = 40;
 constexpr int kScrollStep = 72; // three lines of a wheel notch
 const QString kUid = QStringLiteral("bench-user");
 
-using velmo::bench::wait;
-using velmo::bench::waitVoid;
+using velmo::bench::run;
 
 double ms(const QElapsedTimer &t)
 {
@@ -81,7 +80,7 @@ struct World {
     {
         if (!dir.isValid())
             throw std::runtime_error("no temporary directory");
-        auto database = wait(SqliteDatabase::open(dir.filePath(QStringLiteral("velmo.db"))));
+        auto database = run(SqliteDatabase::open(dir.filePath(QStringLiteral("velmo.db"))));
         store = std::make_shared<SqliteDocumentStore>(database);
         auto platform = std::make_shared<Platform>();
         platform->store = store;
@@ -90,7 +89,7 @@ struct World {
         auth->_user.raw() = AuthUser{kUid, QStringLiteral("Bench"), QStringLiteral("bench@example.com"), QString()};
         ServiceLocator::instance().put(auth, true);
 
-        waitVoid(store->replace(paths::user(kUid), {{QStringLiteral("uid"), kUid},
+        run(store->replace(paths::user(kUid), {{QStringLiteral("uid"), kUid},
                                                     {QStringLiteral("name"), QStringLiteral("Bench")},
                                                     {QStringLiteral("lastOpenedProjectId"), QString()},
                                                     {QStringLiteral("lastOpenedDocumentId"), QString()}}));
@@ -119,7 +118,7 @@ struct World {
             writes.push_back(store->replace(paths::project(kUid, departmentId, id), p.toJson()));
         }
         for (auto &w : writes)
-            waitVoid(std::move(w));
+            run(std::move(w));
     }
 };
 
@@ -153,11 +152,11 @@ void DepartmentsLoad(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         const DocumentList docs =
-            wait(w.store->query(paths::departments(kUid), QStringLiteral("createdAt"), SortOrder::Ascending));
+            run(w.store->query(paths::departments(kUid), QStringLiteral("createdAt"), SortOrder::Ascending));
         raw.push_back(ms(t));
         benchmark::DoNotOptimize(docs.size());
         t.restart();
-        waitVoid(c.profile->getDepartments());
+        run(c.profile->getDepartments());
         load.push_back(ms(t));
         if (c.profile->departments.size() != kDepartments)
             state.SkipWithError("departments missing");
@@ -176,12 +175,12 @@ void ProjectsLoad(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        const DocumentList docs = wait(
+        const DocumentList docs = run(
             w.store->query(paths::projects(kUid, w.departmentId), QStringLiteral("lastOpened"), SortOrder::Ascending));
         raw.push_back(ms(t));
         benchmark::DoNotOptimize(docs.size());
         t.restart();
-        waitVoid(c.profile->getDepartmentProjects(w.departmentId));
+        run(c.profile->getDepartmentProjects(w.departmentId));
         const QList<ProjectSection> sections = projectSections(c.profile->departmentProjects());
         load.push_back(ms(t));
         if (sections.size() != kCategories || c.profile->departmentProjects.size() != kProjects)
@@ -196,7 +195,7 @@ void ProjectsSearch(benchmark::State &state)
 {
     World &w = world();
     Controllers c;
-    waitVoid(c.profile->getDepartmentProjects(w.departmentId));
+    run(c.profile->getDepartmentProjects(w.departmentId));
     const QStringList typed{QStringLiteral("o"), QStringLiteral("op"), QStringLiteral("OPT"),
                             QStringLiteral("project 99"), QStringLiteral("zzz")};
     std::vector<double> spent;

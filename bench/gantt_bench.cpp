@@ -3,15 +3,15 @@
 // and the repaint it causes) and one zoom step, at viewRange 1, 22 and 400.
 // Times are the UI thread's CPU time; run with --benchmark_repetitions to get medians.
 
-#include "app/resources.h"
-#include "controllers/gantt_chart_controller.h"
-#include "pages/gantt_chart/chart_bars.h"
-#include "pages/gantt_chart/chart_grid.h"
-#include "pages/gantt_chart/chart_header.h"
-#include "pages/gantt_chart/issue_list_view.h"
-#include "pages/gantt_chart/gantt_chart.h"
-#include "pages/gantt_chart/github_api.h"
-#include "pages/gantt_chart/row_geometry.h"
+#include "kit/resources.h"
+#include "timeline/chart_bars.h"
+#include "timeline/chart_date_range.h"
+#include "timeline/chart_grid.h"
+#include "timeline/chart_header.h"
+#include "timeline/gantt_chart.h"
+#include "timeline/gantt_chart_controller.h"
+#include "timeline/issue_list_view.h"
+#include "timeline/row_geometry.h"
 
 #include <QApplication>
 #include <QImage>
@@ -58,8 +58,8 @@ Scene &scene(int viewRange)
         issue->endTime = issue->startTime.addDays(random.bounded(30));
         s->issues.append(issue);
     }
-    c.issuesApi = std::make_shared<GitHubAPI>();
-    c.issuesApi->getIssuesList(s->issues);
+    c.dateRange = std::make_shared<ChartDateRange>();
+    c.dateRange->fitToIssues(s->issues);
     s->window = std::make_unique<QWidget>();
     s->window->resize(1920, 1080);
     s->chart = new GanttChart(c.issues, s->window.get());

@@ -86,8 +86,7 @@ private:
     double m_cpu;
 };
 
-using velmo::bench::wait;
-using velmo::bench::waitVoid;
+using velmo::bench::run;
 
 // A task document as the program writes it.
 QVariantMap taskDocument(int i)
@@ -148,7 +147,7 @@ void checkRc(sqlite3 *db, int rc)
 struct RawDatabase {
     explicit RawDatabase(const QString &path)
     {
-        { auto made = wait(SqliteDatabase::open(path)); }
+        { auto made = run(SqliteDatabase::open(path)); }
         checkRc(db, sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                                     nullptr));
         checkRc(db, sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;",
@@ -195,7 +194,7 @@ QCoro::Task<> writeOneByOne(std::shared_ptr<DocumentStore> store, int count)
 
 std::shared_ptr<SqliteDocumentStore> openStore(const QString &path)
 {
-    return std::make_shared<SqliteDocumentStore>(wait(SqliteDatabase::open(path)));
+    return std::make_shared<SqliteDocumentStore>(run(SqliteDatabase::open(path)));
 }
 
 Spent storeBurst(const QString &path, int count)
@@ -208,7 +207,7 @@ Spent storeBurst(const QString &path, int count)
     running.reserve(count);
     for (int i = 0; i < count; ++i)
         running.push_back(store->replace(collection.document(w.ids[i]), w.docs[i]));
-    waitVoid(awaitAll(std::move(running)));
+    run(awaitAll(std::move(running)));
     return clock.spent();
 }
 
@@ -216,7 +215,7 @@ Spent storeOneByOne(const QString &path, int count)
 {
     auto store = openStore(path);
     const Stopwatch clock;
-    waitVoid(writeOneByOne(store, count));
+    run(writeOneByOne(store, count));
     return clock.spent();
 }
 
@@ -250,7 +249,7 @@ QString listingDatabase(const QTemporaryDir &dir)
     std::vector<QCoro::Task<>> running;
     for (int i = 0; i < 2 * kListed; ++i)
         running.push_back(store->replace((i % 2 ? other : listed).document(w.ids[i]), w.docs[i]));
-    waitVoid(awaitAll(std::move(running)));
+    run(awaitAll(std::move(running)));
     return path;
 }
 
@@ -294,7 +293,7 @@ void StoreListing(benchmark::State &state)
         DocumentList docs;
         {
             const Stopwatch clock;
-            docs = wait(store->list(benchTasks()));
+            docs = run(store->list(benchTasks()));
             listed = clock.spent();
         }
         if (docs.size() != kListed)
@@ -348,7 +347,7 @@ void ListingUiGap(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         const double uiCpuBefore = threadCpuMs();
-        listingGap = longestTickGapMs([&] { waitVoid(listRepeatedly(store, kGapListings)); });
+        listingGap = longestTickGapMs([&] { run(listRepeatedly(store, kGapListings)); });
         uiCpuPerListing = (threadCpuMs() - uiCpuBefore) / kGapListings;
         const qint64 took = clock.elapsed();
         state.SetIterationTime(took / 1000.0);

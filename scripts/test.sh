@@ -7,6 +7,4 @@ preset="${PRESET:-dev}"
 bash scripts/install-deps.sh
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
-# Widget tests drive real event loops: run them one at a time, and give a test that
-# lost a race with a loaded machine one more try (a real fault fails twice).
-ctest --preset "$preset" --repeat until-pass:2
+ctest --preset "$preset"

@@ -204,8 +204,10 @@ TEST_F(LocalFileStoreTest, AbandonedUploadLeavesNothingBehind)
 {
     const QString source = sourceFile(QStringLiteral("big.bin"), pattern(64 * 16 * 1024));
     auto *upload = store->upload(QStringLiteral("files"), source, QStringLiteral("big.bin"));
-    // Dropped by its owner at the first event, when the copy has only just begun.
-    QObject::connect(upload, &FileUpload::progressed, upload, &QObject::deleteLater);
+    // Dropped by its owner at the first event, when the copy has only just begun:
+    // deleted inside that event (nothing of the upload is used after it is reported),
+    // so the copy stops before its first chunk however fast the machine copies.
+    QObject::connect(upload, &FileUpload::progressed, upload, [upload] { delete upload; });
     QPointer<FileUpload> watched(upload);
     const QString uploadDir
         = QDir(root).filePath(QStringLiteral("files/") + upload->objectName().section(QLatin1Char('/'), 1, 1));

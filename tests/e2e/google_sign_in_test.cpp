@@ -1,9 +1,11 @@
 // Google sign-in from the sign-in controller to the user document, against an
 // identity provider on loopback, the embedded accounts and SQLite documents.
 
-#include "app/auth_test_platform.h"
-#include "constants/snack_bars.h"
 #include "controllers/auth_controller.h"
+#include "services/snack_bars.h"
+#include "shell/snack_bar_presenter.h"
+#include "support/auth_test_platform.h"
+#include "support/desktop_services.h"
 #include "support/fake_identity_provider.h"
 
 #include <QSignalSpy>
@@ -64,7 +66,7 @@ TEST_F(GoogleSignInTest, FirstSignInWritesAllSixKeysAndOpensTheDepartments)
 {
     auth->onReady();
     ASSERT_TRUE(test::waitUntil([&] { return env.route() == routes::auth; }, 5000));
-    QSignalSpy shown(&SnackBarBus::instance(), &SnackBarBus::shown);
+    QSignalSpy shown(&test::snackBars(), &SnackBarPresenter::shown);
 
     signInWithGoogle();
 
@@ -81,8 +83,8 @@ TEST_F(GoogleSignInTest, FirstSignInWritesAllSixKeysAndOpensTheDepartments)
     EXPECT_EQ(doc.data, expected);
     EXPECT_EQ(idp.userInfoRequests(), 1);
     ASSERT_EQ(shown.count(), 1);
-    EXPECT_EQ(SnackBarBus::instance().last().message, QStringLiteral("Successfully logged in"));
-    EXPECT_TRUE(SnackBarBus::instance().last().success);
+    EXPECT_EQ(test::snackBars().last().message, QStringLiteral("Successfully logged in"));
+    EXPECT_TRUE(test::snackBars().last().success);
     ASSERT_TRUE(test::waitUntil([&] { return env.route() == routes::departments; }, 1500));
 }
 
@@ -144,7 +146,7 @@ TEST_P(GoogleSignInRefused, SignsNobodyInAndSaysNothing)
                    .forgetChallenge = refusal == Refusal::WrongVerifier});
     if (refusal == Refusal::BrowserWontOpen)
         auth->browserLauncher = [](const QUrl &) { return false; };
-    QSignalSpy shown(&SnackBarBus::instance(), &SnackBarBus::shown);
+    QSignalSpy shown(&test::snackBars(), &SnackBarPresenter::shown);
 
     signInWithGoogle();
 

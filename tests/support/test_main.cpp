@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/resources.h"
+#include "kit/resources.h"
+#include "startup/desktop_services.h"
 
 #include <QApplication>
 
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
                                                                          : qgetenv("QT_QPA_PLATFORM"));
         app = std::make_unique<QApplication>(argc, argv);
         velmo::initResources();
+        velmo::registerDesktopServices(nullptr);
     }
     return RUN_ALL_TESTS();
 }

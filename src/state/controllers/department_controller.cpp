@@ -1,0 +1,75 @@
+#include "controllers/department_controller.h"
+
+#include "controllers/profile_controller.h"
+#include "controllers/title_search.h"
+#include "services/snack_bars.h"
+#include "state/platform.h"
+#include "state/service_locator.h"
+#include "values/paths.h"
+
+#include <exception>
+
+namespace velmo {
+
+using namespace Qt::StringLiterals;
+
+DepartmentController::DepartmentController() = default;
+
+// ----- department operations -----
+
+void DepartmentController::getSearchedDepartments()
+{
+    QList<Department> found;
+    if (auto profile = find<ProfileController>()) {
+        const QString needle = departmentSearchText().toLower();
+        for (const Department &d : profile->departments) {
+            if (titleMatches(d.title, needle))
+                found.append(d);
+        }
+    }
+    searchedDepartments.set(std::move(found));
+}
+
+QCoro::Task<> DepartmentController::newDepartment(QDateTime createdAt, QString title, QString uid,
+                                                  std::function<void()> onCreated)
+{
+    auto self = shared_from_this();
+    Department record;
+    record.departmentId = QString();
+    record.title = title;
+    record.iconCode = departmentIconCode();
+    record.createdAt = createdAt;
+    try {
+        auto store = platform().store;
+        const QString id = co_await store->add(paths::departments(uid), record.toJson());
+        record.departmentId = id;
+        if (auto profile = find<ProfileController>()) {
+            profile->departments.append(record);
+            profile->notifyObservers();
+        }
+        if (onCreated)
+            onCreated();
+        const QVariantMap idKey{{u"departmentId"_s, id}};
+        co_await store->update(paths::department(uid, id), idKey);
+        showSuccessSnackBar(u"Department created successfully"_s);
+    } catch (const std::exception &) {
+        showErrorSnackBar(kSomethingWentWrong);
+    }
+}
+
+QCoro::Task<> DepartmentController::getDepartmentInfo(QString uid, QString departmentId)
+{
+    auto self = shared_from_this();
+    try {
+        auto store = platform().store;
+        const Document doc = co_await store->read(paths::department(uid, departmentId));
+        if (!doc.exists)
+            co_return;
+        currentDepartment = Department::fromSnap(doc);
+        notifyObservers();
+    } catch (const std::exception &) {
+        // Reported nowhere: the heading keeps the department shown before.
+    }
+}
+
+} // namespace velmo

@@ -1,0 +1,205 @@
+#pragma once
+
+#include "models/asset.h"
+#include "models/comment.h"
+#include "models/project.h"
+#include "models/user.h"
+#include "state/controller.h"
+#include "state/rx.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+namespace velmo {
+
+class MemberFanOut;
+
+// Task entries, member entries and deliverable entries are key/value maps read by key.
+using Entry = QVariantMap;
+
+class ProjectController : public Controller, public std::enable_shared_from_this<ProjectController> {
+    Q_OBJECT
+public:
+    ProjectController();
+
+    Rx<bool> deliverableUploadStarting{false};
+    Rx<bool> deliverableUploadFinishing{false};
+    Rx<bool> notesSearching{false};
+    Rx<bool> taskSaving{false};
+    Rx<bool> membersUpdating{false};
+    Rx<bool> projectsAtTop{true};
+    Rx<QString> projectSearchText{QString()};
+    RxList<Project> searchedProjects;
+    RxList<QString> projectCategories;
+    RxList<Comment> comments;
+    RxList<QString> commentFiles; // local file paths
+    RxList<Asset> assets;
+    RxList<QString> assetCategories;
+    Rx<QString> selectedAssetCategory{QString()};
+    RxList<Entry> todoTasks;
+    RxList<Entry> inProgressTasks;
+    RxList<Entry> completedTasks;
+    RxList<Entry> deliverableFiles;
+    RxList<Entry> assetFiles;
+    RxMap<QString, int> commentFileProgress;
+    RxMap<QString, int> assetFileProgress;
+    Rx<int> notesFilter{1};
+    Rx<int> selectedPriority{1};
+    Rx<int> deliverableAnswer{1};
+    Rx<double> uploadProgress{0.0};
+    Rx<QString> selectedPhase{QString()};
+    Rx<QString> notesSearchText{QString()};
+    Rx<QString> selectedPilot{QString()};
+    Rx<QString> selectedCopilot{QString()};
+
+    // ----- the open project -----
+
+    // Whose copy of the project is open (the signed-in user's), in which department, which project.
+    const Rx<QString> &ownerUid() const { return m_ownerUid; }
+    const Rx<QString> &departmentId() const { return m_departmentId; }
+    const Rx<QString> &projectId() const { return m_projectId; }
+    // The open project's document, as last read by getProjectData.
+    const Rx<Project> &currentProject() const { return m_currentProject; }
+    // The member entries of the open project, as last read by getProjectMembers.
+    const RxList<Entry> &projectMembers() const { return m_projectMembers; }
+    // Every user document, as last read by getUsers.
+    const RxList<User> &allUsers() const { return m_allUsers; }
+
+    // Points the controller at users/{ownerUid}/departments/{departmentId}/projects/{projectId}
+    // without loading anything (updateProject points, then loads).
+    void pointAt(QString departmentId, QString projectId, QString ownerUid);
+
+    // ----- projects of a department and opening a project -----
+
+    // True once a project document has been read since this controller was created.
+    bool projectRead = false;
+
+    // Creates a project in the current department of users/{uid}, with the creator as
+    // its first member and no lead or co-pilot yet; appends it to the profile's
+    // departmentProjects. onCreated runs once the document exists. Reports by snack bar.
+    QCoro::Task<> newProject(QString category, QDateTime createdAt, QString description, QString name,
+                             QString uid, std::function<void()> onCreated = {});
+    // projectCategories: the categories of the projects whose title contains
+    // projectSearchText (case-insensitive), first occurrences, in list order.
+    void getSearchedProjectsCategories();
+    // searchedProjects: the matching projects of one category, in list order.
+    void getSearchedProjects(QString category);
+    // Reloads allUsers with every user document.
+    QCoro::Task<> getUsers();
+    // Writes the project's lastOpened, then opens its dashboard. A failed write opens nothing.
+    QCoro::Task<> updateProjectLastOpenedParameter(QString departmentId, QDateTime time, QString projectId,
+                                                   QString uid);
+    // Points the controller at users/{ownerUid}/departments/{departmentId}/projects/{projectId}
+    // and starts loading it.
+    void updateProject(QString departmentId, QString projectId, QString ownerUid);
+    // Reads the open project into currentProject, then starts the loads of its lists.
+    QCoro::Task<> getProjectData();
+    // Reloads projectMembers from the open project's members.
+    QCoro::Task<> getProjectMembers();
+
+    // ----- tasks -----
+
+    // The values of one task as the dialogs and the board hand them to the operations below.
+    struct TaskFields {
+        QString taskTitle;
+        QString taskDescription;
+        QString phase;
+        QString pilot;
+        QString copilot;
+        QString startDate;
+        QString endDate;
+        qint64 priorityLevel = 1;
+        qint64 isDeliverableNeededForCompletion = 1;
+        QVariantList deliverables;
+
+        // Read tolerantly from a task entry: missing keys and values of another type give
+        // "", priority 3, deliverables not needed (2) and no deliverables ("2" stored as
+        // text counts as 2).
+        static TaskFields fromEntry(const Entry &entry);
+    };
+
+    // Reloads todoTasks, inProgressTasks and completedTasks from the signed-in user's
+    // copy; a task whose "status" is missing or unknown lands in completedTasks.
+    QCoro::Task<> getProjectTasks();
+    // Creates the task under one new id in every member's copy; the local entry appears
+    // once the signed-in user's copy is written. "Task added successfully" once every
+    // write has been started.
+    QCoro::Task<> addNewTask(TaskFields fields, QString status);
+    // Moves the task to the end of its list and rewrites its fields (all but
+    // "requiredDeliverables") in every member's copy that holds it, checking each copy first.
+    QCoro::Task<> updateTask(QString taskID, TaskFields fields, QString status);
+    // Removes the task from the list of status and from every member's copy.
+    QCoro::Task<> deleteProjectTask(QString status, QString taskID);
+    // The moves between the lists: the local entry moves at once, the stored copies get
+    // only the new "status" (copies that lack the task are left alone).
+    QCoro::Task<> addToTodo(QString taskID, TaskFields fields, QString status);
+    QCoro::Task<> addToInProgress(QString taskID, TaskFields fields, QString status);
+    QCoro::Task<> addToCompleted(QString taskID, TaskFields fields, QString status,
+                                 std::optional<QVariantList> requiredDeliverables = std::nullopt);
+    // Stores the list under "requiredDeliverables" in every member's copy that holds the task.
+    QCoro::Task<> addRequiredTaskDeliverables(QVariantList requiredDeliverables, QString taskID);
+    // The "profilePhoto" of the last user of allUsers with this uid, or "".
+    QString getProfileUrlFromUID(const QString &uid) const;
+
+    // The list that shows tasks of this status: "todo", "inProgress", anything else completed.
+    RxList<Entry> &taskListFor(const QString &status);
+    // Writes to member copies that were started and have not finished yet.
+    int pendingTaskWrites() const { return m_pendingTaskWrites; }
+
+Q_SIGNALS:
+    // pendingTaskWrites() went back to 0.
+    void taskWritesSettled();
+    // getProjectData has read the open project's document into currentProject; the
+    // loads of its lists start right after. Other controllers start their own loads here.
+    void projectOpened();
+
+private:
+    Rx<QString> m_ownerUid{QString()};
+    Rx<QString> m_departmentId{QString()};
+    Rx<QString> m_projectId{QString()};
+    Rx<Project> m_currentProject;
+    RxList<Entry> m_projectMembers;
+    RxList<User> m_allUsers;
+
+    int m_pendingTaskWrites = 0;
+    static QCoro::Task<> awaitTaskWrite(std::shared_ptr<ProjectController> self, QCoro::Task<> write);
+    // Leaves the fan-out's started writes running under awaitTaskWrite, then
+    // rethrows what stopped the fan-out, if anything did.
+    static void leaveRunning(const std::shared_ptr<ProjectController> &self, MemberFanOut &fanOut);
+    static QCoro::Task<> appendWhenWritten(std::shared_ptr<ProjectController> self, QCoro::Task<> write,
+                                           Entry entry, QString status);
+    QCoro::Task<> moveTask(QString taskID, TaskFields fields, QString status, QString newStatus,
+                           std::optional<QVariantList> requiredDeliverables, QString failureMessage);
+
+public:
+    // ----- deliverables -----
+
+    // Lets the user pick files and uploads them into "taskDeliverables/"; each finished
+    // upload appends {"urlDownload", "filename"} to deliverableFiles. A cancelled pick does nothing.
+    QCoro::Task<> addTaskDeliverables();
+    // The uploads of addTaskDeliverables for files already picked: one upload per file
+    // name (a later path with the name of an earlier one takes its place), all side by side.
+    void uploadTaskDeliverables(QStringList localPaths);
+
+private:
+    static QCoro::Task<> uploadTaskDeliverable(std::shared_ptr<ProjectController> self, QString localPath,
+                                               QString fileName);
+
+public:
+
+    // ----- timeline -----
+
+    // Writes a task's new first and last day ("startDate", "endDate" as date texts,
+    // no other key) into every member's copy that holds the task, checking the
+    // copies one after another, then starts reloading the task lists. Completes
+    // once the started writes have run; a failing check or start shows the error
+    // snack bar and skips the remaining members and the reload.
+    QCoro::Task<> updateTaskDateFromGanttChart(QDate end, QDate start, QString taskId);
+};
+
+} // namespace velmo

@@ -1,0 +1,109 @@
+#include "controllers/project_controller.h"
+
+#include "services/file_picker.h"
+#include "services/snack_bars.h"
+#include "state/platform.h"
+#include "state/service_locator.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+#include <exception>
+#include <memory>
+#include <utility>
+
+namespace velmo {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kDeliverablesFolder = u"taskDeliverables"_s;
+
+// The picked files by name, in the order picked: a later file with the name of an
+// earlier one takes that one's place.
+QList<std::pair<QString, QString>> filesByName(const QStringList &localPaths)
+{
+    QList<std::pair<QString, QString>> byName;
+    for (const QString &path : localPaths) {
+        const QString name = QFileInfo(path).fileName();
+        auto it = std::find_if(byName.begin(), byName.end(), [&](const auto &p) { return p.first == name; });
+        if (it != byName.end())
+            it->second = path;
+        else
+            byName.append({name, path});
+    }
+    return byName;
+}
+
+} // namespace
+
+QCoro::Task<> ProjectController::addTaskDeliverables()
+{
+    // The desktop's file picker, opened without a nested event loop; a cancelled pick does nothing.
+    const auto picker = ServiceLocator::instance().find<FilePicker>();
+    if (!picker) {
+        qWarning("No file picker registered");
+        co_return;
+    }
+    std::weak_ptr<ProjectController> weak = weak_from_this();
+    picker->pickFiles(u"Select deliverables"_s, this, [weak](const QStringList &picked) {
+        auto self = weak.lock();
+        if (self && !picked.isEmpty())
+            self->uploadTaskDeliverables(picked);
+    });
+    co_return;
+}
+
+void ProjectController::uploadTaskDeliverables(QStringList localPaths)
+{
+    auto self = shared_from_this();
+    for (const auto &[name, path] : filesByName(localPaths))
+        uploadTaskDeliverable(self, path, name);
+}
+
+QCoro::Task<> ProjectController::uploadTaskDeliverable(std::shared_ptr<ProjectController> self, QString localPath,
+                                                       QString fileName)
+{
+    self->deliverableUploadStarting = true;
+    std::unique_ptr<FileUpload> upload;
+    std::shared_ptr<FileStore> files;
+    try {
+        files = platform().files;
+        upload.reset(files->upload(kDeliverablesFolder, localPath, fileName));
+    } catch (const std::exception &) {
+        self->deliverableUploadStarting = false;
+        self->deliverableUploadFinishing = false;
+        showErrorSnackBar(kSomethingWentWrong);
+        co_return;
+    }
+
+    std::weak_ptr<ProjectController> weak = self;
+    QObject::connect(upload.get(), &FileUpload::progressed, self.get(), [weak](const UploadProgress &p) {
+        auto controller = weak.lock();
+        if (!controller)
+            return;
+        controller->deliverableUploadStarting = false;
+        if (p.total > 0)
+            controller->uploadProgress = static_cast<double>(p.transferred) / static_cast<double>(p.total) * 100.0;
+        else if (p.state == UploadProgress::State::Success)
+            controller->uploadProgress = 100.0;
+    });
+
+    try {
+        co_await upload->done();
+    } catch (const std::exception &) {
+        // A failed upload adds no entry and shows nothing.
+        co_return;
+    }
+    self->deliverableUploadFinishing = true;
+    try {
+        const QUrl url = co_await files->downloadUrl(upload->objectName());
+        const QString storedName = upload->objectName().section(QLatin1Char('/'), -1);
+        self->deliverableFiles.append(Entry{{u"urlDownload"_s, url.toString()}, {u"filename"_s, storedName}});
+    } catch (const std::exception &) {
+    }
+    self->deliverableUploadFinishing = false;
+}
+
+} // namespace velmo

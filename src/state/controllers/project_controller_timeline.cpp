@@ -1,0 +1,45 @@
+#include "controllers/project_controller.h"
+
+#include "controllers/member_fan_out.h"
+#include "models/date_text.h"
+#include "models/field_reader.h"
+#include "services/snack_bars.h"
+#include "state/platform.h"
+#include "values/paths.h"
+
+#include <exception>
+#include <vector>
+
+namespace velmo {
+
+using namespace Qt::StringLiterals;
+
+QCoro::Task<> ProjectController::updateTaskDateFromGanttChart(QDate end, QDate start, QString taskId)
+{
+    auto self = shared_from_this();
+    const QString department = m_departmentId();
+    const QString project = m_projectId();
+    const QList<Entry> members = m_projectMembers();
+    std::vector<StartedWrite> started;
+    try {
+        auto store = platform().store;
+        const QVariantMap dates{{u"startDate"_s, toDateText(start)}, {u"endDate"_s, toDateText(end)}};
+        const auto copyOf = [&](const Entry &member) {
+            return paths::tasks(fields::textOr(member, u"uid"_s), department, project).document(taskId);
+        };
+        MemberFanOut fanOut = co_await MemberFanOut::startChecked(
+            members, [&](const Entry &member) { return store->exists(copyOf(member)); },
+            [&](const Entry &member) { return store->update(copyOf(member), dates); });
+        started = fanOut.takeWrites();
+        if (fanOut.startError())
+            std::rethrow_exception(fanOut.startError());
+        // Reloads after the last write has been started (the store applies writes in order).
+        self->getProjectTasks();
+    } catch (const std::exception &) {
+        showErrorSnackBar(kSomethingWentWrong);
+    }
+    // The writes' own failures are not reported here.
+    co_await MemberFanOut::waitAll(std::move(started));
+}
+
+} // namespace velmo

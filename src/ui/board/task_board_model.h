@@ -1,0 +1,85 @@
+#pragma once
+
+#include "board/task_card.h"
+#include "board/task_card_layout.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QSet>
+#include <QVariantMap>
+
+#include <memory>
+
+namespace velmo {
+
+class ProjectController;
+template<typename T>
+class RxList;
+
+// The task entries of one board column as a list model. It follows the
+// controller's list: every change is turned into the rows removed and inserted
+// (a move between columns costs one row each), so cards keep their expanded
+// state and the view its scroll position.
+//
+// Cards are read and laid out lazily: itemHeight() answers for a collapsed card
+// that was never measured with the mean height of the cards measured so far (a
+// guess from the fonts before any), without reading its entry; measure() replaces
+// it with the exact height. The view measures only the cards it is about to show,
+// so opening a column of thousands of cards touches only those.
+class TaskBoardModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { EntryRole = Qt::UserRole + 1, ExpandedRole, TaskIdRole };
+
+    TaskBoardModel(std::shared_ptr<ProjectController> controller, const QString &status, QObject *parent = nullptr);
+    ~TaskBoardModel() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    QString status() const { return m_status; }
+    const QVariantMap &entry(int row) const;
+    const TaskCard &card(int row) const;
+
+    bool isExpanded(int row) const;
+    void setExpanded(int row, bool expanded);
+
+    // The row's height for an item of this width: exact once measured, else a guess.
+    int itemHeight(int row, int width) const;
+    // Lays the card out exactly for this width; true when its height differs from
+    // the one itemHeight() gave before.
+    bool measure(int row, int width) const;
+    // Whether the row's current face holds an exact layout for this width.
+    bool isMeasured(int row, int width) const;
+    // The exact layout of the card's current face (measures when needed).
+    const TaskCardLayout &layout(int row, int width) const;
+
+Q_SIGNALS:
+    // A card was expanded or collapsed.
+    void expansionChanged(int row);
+
+private:
+    struct Row {
+        QVariantMap entry;
+        bool expanded = false;
+        mutable std::shared_ptr<const TaskCard> card;
+        mutable std::shared_ptr<const TaskCardLayout> layout; // exact, for layoutWidth
+
+    };
+
+    void sync();
+    Row makeRow(const QVariantMap &entry) const;
+    const Row &rowAt(int row) const { return m_rows.at(row); }
+
+    std::shared_ptr<ProjectController> m_controller;
+    const RxList<QVariantMap> *m_list = nullptr;
+    QString m_status;
+    QList<Row> m_rows;
+    QSet<QString> m_expandedIds;
+    // Exactly measured collapsed cards, for the guess.
+    mutable qint64 m_measuredSum = 0;
+    mutable qint64 m_measuredCount = 0;
+    mutable int m_measuredWidth = -1;
+};
+
+} // namespace velmo

@@ -1,0 +1,148 @@
+#include "timeline/chart_header.h"
+
+#include "constants/gantt_chart_style.h"
+#include "kit/fonts.h"
+#include "timeline/gantt_chart_controller.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace velmo {
+
+using namespace Qt::StringLiterals;
+
+QString monthName(int month)
+{
+    static const QString names[] = {u"JANUARY"_s, u"FEBRUARY"_s, u"MARCH"_s,     u"APRIL"_s,
+                                    u"MAY"_s,     u"JUNE"_s,     u"JULY"_s,      u"AUGUST"_s,
+                                    u"SEPTEMBER"_s, u"OCTOBER"_s, u"NOVEMBER"_s, u"DECEMBER"_s};
+    return month >= 1 && month <= 12 ? names[month - 1] : QString();
+}
+
+QList<MonthCell> monthCells(const DayScale &scale)
+{
+    QList<MonthCell> cells;
+    if (!scale.chartStart.isValid() || scale.total <= 0)
+        return cells;
+    const double dw = scale.dayWidth();
+    QDate month(scale.chartStart.year(), scale.chartStart.month(), 1);
+    int covered = 0;
+    while (covered < scale.total) {
+        MonthCell cell;
+        cell.month = month;
+        cell.x = covered * dw;
+        cell.width = month.daysInMonth() * dw;
+        cell.label = u"%1 - %2"_s.arg(monthName(month.month())).arg(month.year() % 100, 2, 10, QLatin1Char('0'));
+        cells.append(cell);
+        covered += month.daysInMonth();
+        month = month.addMonths(1);
+    }
+    return cells;
+}
+
+ChartHeader::ChartHeader(QWidget *parent)
+    : QWidget(parent), m_controller(GanttChartController::instance()),
+      m_scroll(m_controller.chartScrollController)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setCursor(Qt::OpenHandCursor);
+    m_font = montserrat(gantt::headerTextSize, 600);
+    for (int day = 1; day <= 31; ++day)
+        m_dayLabels.append(u"%1"_s.arg(day, 2, 10, QLatin1Char('0')));
+    m_dayLabelWidth = QFontMetricsF(m_font).horizontalAdvance(u"00"_s);
+    connect(m_scroll.get(), &ScrollPosition::offsetChanged, this, qOverload<>(&QWidget::update));
+    relayout();
+}
+
+void ChartHeader::relayout()
+{
+    const DayScale scale = m_controller.scale();
+    if (scale.chartStart != m_scale.chartStart || scale.total != m_scale.total
+        || scale.viewRange != m_scale.viewRange || m_months.isEmpty()) {
+        m_scale = scale;
+        m_months = monthCells(scale);
+    }
+    update();
+}
+
+void ChartHeader::paintEvent(QPaintEvent *event)
+{
+    QPainter p(this);
+    const QRect dirty = event->rect();
+    p.fillRect(dirty, gantt::headerBackground);
+    if (m_scale.total <= 0)
+        return;
+    p.setFont(m_font);
+    const double offset = m_scroll->offset();
+    const double left = offset + dirty.left();
+    const double right = offset + dirty.right() + 1;
+    const double row = gantt::headerRowHeight;
+    const double dw = m_scale.dayWidth();
+
+    // Months on top.
+    for (const MonthCell &cell : std::as_const(m_months)) {
+        if (cell.x + cell.width < left || cell.x > right)
+            continue;
+        const QRectF r(cell.x - offset, 0, cell.width, row);
+        p.setPen(gantt::headerLine);
+        p.drawLine(QPointF(r.right(), 0), QPointF(r.right(), row));
+        // The label stays in the part of its month that is in view.
+        const QRectF shown = r.intersected(QRectF(0, 0, width(), row));
+        const QString label = QFontMetricsF(m_font).elidedText(cell.label, Qt::ElideRight, shown.width() - 4);
+        p.setPen(gantt::headerText);
+        p.drawText(shown, Qt::AlignCenter, label);
+    }
+    p.setPen(gantt::headerLine);
+    p.drawLine(QPointF(0, row), QPointF(width(), row));
+
+    // Days below: labels only where a label fits its cell.
+    const int first = std::max(0, static_cast<int>(std::floor(left / dw)));
+    const int last = std::min(m_scale.total - 1, static_cast<int>(std::floor(right / dw)));
+    const bool labels = dw >= m_dayLabelWidth + 2;
+    p.setPen(gantt::headerText);
+    for (int i = first; i <= last; ++i) {
+        if (!labels)
+            break;
+        const QDate day = m_scale.chartStart.addDays(i);
+        p.drawText(QRectF(i * dw - offset, row, dw, row), Qt::AlignCenter, m_dayLabels.at(day.day() - 1));
+    }
+}
+
+void ChartHeader::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_pressed = true;
+    m_pressX = event->position().x();
+    m_pressOffset = m_scroll->offset();
+    m_dragging = false;
+    setCursor(Qt::ClosedHandCursor);
+}
+
+void ChartHeader::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressed)
+        return;
+    const double moved = event->position().x() - m_pressX;
+    if (!m_dragging && std::abs(moved) >= QApplication::startDragDistance())
+        m_dragging = true;
+    if (m_dragging && !m_controller.isPanActive())
+        m_scroll->jumpTo(m_pressOffset - moved);
+}
+
+void ChartHeader::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressed)
+        return;
+    m_pressed = false;
+    setCursor(Qt::OpenHandCursor);
+    // A click on the chart outside the bars clears the selection.
+    if (!std::exchange(m_dragging, false))
+        m_controller.removeIssueSelection();
+}
+
+} // namespace velmo

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "controllers/gantt_day_scale.h"
+#include "controllers/gantt_scroll.h"
+#include "models/issue.h"
+#include "state/controller.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace velmo {
+
+class ChartDateRange;
+class GanttKeyFocus;
+
+// Which part of a bar a drag holds.
+enum class PanType { start, middle, end };
+
+// The timeline's state beyond one drawing: the chart's range and zoom, the bars,
+// the selection, the drag in progress, the modifier keys and the scroll
+// positions that tie the chart's parts together. One instance for the whole
+// program, created at its first use and never discarded (not in the service
+// locator). notifyObservers() redraws the chart; Issue::notify() one bar.
+class GanttChartController : public Controller {
+    Q_OBJECT
+public:
+    static GanttChartController &instance();
+
+    // Width of the task-list column; the setter notifies.
+    double issuesListWidth() const { return m_issuesListWidth; }
+    void setIssuesListWidth(double width);
+
+    // Days that fit in 1200 px; never below 1.
+    int viewRange = 22;
+    // viewRange when a pinch began.
+    int zoomAtGestureStart = 0;
+    QDate chartStart;
+    QDate chartEnd;
+    // Every day of the chart, chartStart .. chartEnd.
+    QList<QDate> chartDays;
+    // Every bar of the open timeline, in the chart's order.
+    IssueList issues;
+    // The selected bars in the order they were selected.
+    IssueList selectedIssues;
+    bool isPanStartActive = false;
+    bool isPanMiddleActive = false;
+    bool isPanEndActive = false;
+    // Pointer x (window coordinates) where the current drag began.
+    double panStartX = 0;
+    bool altPressed = false;
+    bool shiftPressed = false;
+    bool controlPressed = false;
+    // Keeps the vertical offsets of the bars list and the task list equal.
+    ScrollGroup scrollGroup;
+    std::shared_ptr<ScrollPosition> barsScrollController;
+    std::shared_ptr<ScrollPosition> listScrollController;
+    // Horizontal: header, grid and bars scroll sideways as one.
+    std::shared_ptr<ScrollPosition> chartScrollController;
+    std::shared_ptr<ChartDateRange> dateRange;
+    // The open timeline screen, the key handler and the widget it is attached to.
+    QPointer<QWidget> screenContext;
+    std::unique_ptr<GanttKeyFocus> focus;
+    QPointer<QWidget> nodeAttachment;
+
+    // The grid of days as it stands now.
+    DayScale scale() const;
+    double dayWidth() const { return scale().dayWidth(); }
+    // total * dayWidth.
+    double chartWidth() const { return scale().width(); }
+    bool isPanActive() const { return isPanStartActive || isPanMiddleActive || isPanEndActive; }
+
+    // The screen opens: a new key handler, new vertical scroll positions, and
+    // nothing left over from an earlier opening (selection, drag, modifier keys).
+    void initialize();
+    // Stores the screen, sets the list width (without notifying) and attaches
+    // the key handler to the screen.
+    void setContext(QWidget *screen, double listWidth);
+    // The screen closes.
+    void disposeFocus();
+    // Whether a screen has been attached since the program started.
+    bool hasHadScreen() const { return m_hadScreen; }
+    // Sets the chart's range from the bars (see ChartDateRange::fitToIssues).
+    void setChartRange(const QDate &start, const QDate &end);
+
+    QList<QDate> calculateNumberOfDaysBetween(const QDate &from, const QDate &to) const;
+    int calculateDistanceToLeftBorder(const QDate &d) const;
+    int calculateDistanceToRightBorder(const QDate &d) const;
+    int calculateRemainingWidth(const QDate &start, const QDate &end) const;
+
+    // A click (or a right-button press) on a bar or a click on a task-list row.
+    void issueSelect(const IssueRef &issue, const IssueList &all);
+    void removeIssueSelection();
+
+    // Pointer pressed on a bar part.
+    void onIssueStartPan(PanType kind);
+    // Pointer moved during a drag of a start handle, an end handle, a bar body
+    // (x in window coordinates).
+    void onIssueStartUpdate(double x);
+    void onIssueEndUpdate(double x);
+    void onIssueDateUpdate(double x);
+    // Pointer released after a drag: whole days are committed and written.
+    void onIssueEndPan(PanType kind);
+    // Pointer released without a drag.
+    void onIssuePanCancel();
+
+    // The modifier state a key event on the timeline screen reported.
+    void setModifierKeys(bool alt, bool shift, bool control);
+
+    // One Alt + wheel step: +1 scrolls down (more days), -1 up (fewer days).
+    void onZoomWheel(int step);
+    void onZoomGestureStart();
+    void onZoomGestureUpdate(double scaleFactor);
+
+private:
+    GanttChartController();
+    void resetDragState();
+    // Zooms to newRange keeping the relative scroll position; shift is added to the new offset.
+    void zoomTo(int newRange, double shiftDays);
+    static QCoro::Task<> writeDates(IssueRef issue);
+
+    double m_issuesListWidth = 520;
+    bool m_hadScreen = false;
+};
+
+} // namespace velmo

@@ -1,0 +1,196 @@
+#include "timeline/issue_list_view.h"
+
+#include "constants/gantt_chart_style.h"
+#include "kit/fonts.h"
+#include "timeline/issue_list_accessible.h"
+#include "timeline/row_geometry.h"
+
+#include <QApplication>
+#include <QEasingCurve>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+namespace velmo {
+
+using namespace Qt::StringLiterals;
+
+IssueListView::IssueListView(const IssueList &issues, GanttChartController &controller, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_scroll(controller.listScrollController)
+{
+    static const bool accessible = [] {
+        QAccessible::installFactory(&IssueListAccessible::factory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_font = montserrat(gantt::listTextSize, 600);
+    m_headingFont = montserrat(gantt::listHeadingSize, 700);
+    connect(m_scroll.get(), &ScrollPosition::offsetChanged, this, qOverload<>(&QWidget::update));
+    setIssues(issues);
+}
+
+void IssueListView::setIssues(const IssueList &issues)
+{
+    m_issues = issues;
+    m_rowOf.clear();
+    m_rowOf.reserve(m_issues.size());
+    for (int row = 0; row < m_issues.size(); ++row)
+        m_rowOf.insert(m_issues.at(row).get(), row);
+    if (QAccessible::isActive()) {
+        if (auto *list = dynamic_cast<IssueListAccessible *>(QAccessible::queryAccessibleInterface(this)))
+            list->reset();
+    }
+    updateExtents();
+    update();
+}
+
+QString IssueListView::rowTitle(int row) const
+{
+    return row >= 0 && row < m_issues.size() ? m_issues.at(row)->title : QString();
+}
+
+bool IssueListView::rowSelected(int row) const
+{
+    return row >= 0 && row < m_issues.size() && m_issues.at(row)->selected;
+}
+
+void IssueListView::setBottomInset(int inset)
+{
+    m_bottomInset = inset;
+    updateExtents();
+}
+
+void IssueListView::updateExtents()
+{
+    m_scroll->setContentExtent(RowGeometry::contentHeight(static_cast<int>(m_issues.size())));
+    m_scroll->setViewportExtent(std::max(0.0, height() - gantt::headerBand - m_bottomInset));
+}
+
+void IssueListView::resizeEvent(QResizeEvent *)
+{
+    updateExtents();
+}
+
+QRectF IssueListView::rowRect(int row) const
+{
+    return QRectF(0, gantt::headerBand + RowGeometry::rowTop(row) - m_scroll->offset(), width(), gantt::rowHeight);
+}
+
+void IssueListView::issueChanged(const Issue *issue)
+{
+    const int row = m_rowOf.value(issue, -1);
+    if (row < 0)
+        return;
+    const QRect dirty = rowRect(row).toAlignedRect().adjusted(0, -1, 0, 1) & rect();
+    if (!dirty.isEmpty())
+        update(dirty);
+}
+
+int IssueListView::rowAt(const QPointF &pos) const
+{
+    if (pos.y() < gantt::headerBand)
+        return -1;
+    return RowGeometry::slotAt(pos.y() - gantt::headerBand + m_scroll->offset(), static_cast<int>(m_issues.size()));
+}
+
+void IssueListView::activateRow(int row)
+{
+    if (row < 0 || row >= m_issues.size())
+        return;
+    const IssueRef issue = m_issues.at(row);
+    double x = m_controller.calculateDistanceToLeftBorder(issue->startTime) * m_controller.dayWidth();
+    if (m_controller.isPanStartActive || m_controller.isPanMiddleActive)
+        x += issue->dragOffset;
+    if (issue->hasDates())
+        m_controller.chartScrollController->animateTo(x, gantt::scrollToRowMs, QEasingCurve::InOutBounce);
+    m_controller.issueSelect(issue, m_controller.issues);
+}
+
+void IssueListView::paintEvent(QPaintEvent *event)
+{
+    QPainter p(this);
+    const QRect dirty = event->rect();
+    p.fillRect(dirty, gantt::screenBackground);
+
+    const QDate today = QDate::currentDate();
+    const double offset = m_scroll->offset();
+    const double viewTop = std::max<double>(dirty.top(), gantt::headerBand);
+    const auto [first, last] = RowGeometry::visibleRows(viewTop - gantt::headerBand + offset,
+                                                        dirty.bottom() + 1 - gantt::headerBand + offset,
+                                                        static_cast<int>(m_issues.size()));
+    p.save();
+    p.setClipRect(QRectF(0, gantt::headerBand, width(), height() - gantt::headerBand));
+    p.setFont(m_font);
+    const QFontMetricsF metrics(m_font);
+    for (int row = first; row <= last; ++row) {
+        const Issue &issue = *m_issues.at(row);
+        const QRectF r = rowRect(row);
+        const bool past = issue.hasDates() && issue.startTime < today && issue.endTime < today;
+        p.fillRect(r, past ? gantt::pastIssue : gantt::currentIssue);
+        if (issue.selected) {
+            p.setPen(QPen(gantt::selectedBorder, 1));
+            p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+        } else {
+            p.setPen(QPen(gantt::rowLine, 1));
+            p.drawLine(QPointF(r.left(), r.top() + 0.5), QPointF(r.right(), r.top() + 0.5));
+            p.drawLine(QPointF(r.left(), r.bottom() - 0.5), QPointF(r.right(), r.bottom() - 0.5));
+        }
+        p.setPen(gantt::screenText);
+        const QRectF text = r.adjusted(8, 0, -8, 0);
+        p.drawText(text, Qt::AlignCenter, metrics.elidedText(issue.title, Qt::ElideRight, text.width()));
+    }
+    p.restore();
+
+    // The heading band stays put while the rows scroll.
+    if (dirty.top() < gantt::headerBand) {
+        const QRectF band(0, 0, width(), gantt::headerBand);
+        p.fillRect(band, gantt::screenBackground);
+        p.setFont(m_headingFont);
+        p.setPen(gantt::screenText);
+        p.drawText(band, Qt::AlignCenter, u"Tasks"_s);
+    }
+}
+
+void IssueListView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_pressed = true;
+    m_dragging = false;
+    m_pressPos = event->position();
+    m_pressOffset = m_scroll->offset();
+}
+
+void IssueListView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressed)
+        return;
+    const QPointF moved = event->position() - m_pressPos;
+    if (!m_dragging && moved.manhattanLength() >= QApplication::startDragDistance())
+        m_dragging = true;
+    if (m_dragging)
+        m_scroll->jumpTo(m_pressOffset - moved.y());
+}
+
+void IssueListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressed)
+        return;
+    m_pressed = false;
+    if (!std::exchange(m_dragging, false))
+        activateRow(rowAt(event->position()));
+}
+
+void IssueListView::wheelEvent(QWheelEvent *event)
+{
+    event->accept();
+    QPointF pixels = event->pixelDelta();
+    if (pixels.isNull())
+        pixels = QPointF(event->angleDelta()) / 120.0 * gantt::wheelStepPixels;
+    m_scroll->jumpTo(m_scroll->offset() - pixels.y());
+}
+
+} // namespace velmo

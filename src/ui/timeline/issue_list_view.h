@@ -1,0 +1,61 @@
+#pragma once
+
+#include "timeline/gantt_chart_controller.h"
+
+#include <QDate>
+#include <QHash>
+#include <QWidget>
+
+#include <memory>
+
+namespace velmo {
+
+// The task list left of the chart: the "Tasks" heading, then one row per issue
+// in the chart's order, scrolled together with the bars. A click on a row
+// scrolls the chart to the task's start and selects it. Draws only visible rows.
+class IssueListView : public QWidget {
+    Q_OBJECT
+public:
+    IssueListView(const IssueList &issues, GanttChartController &controller, QWidget *parent = nullptr);
+
+    void setIssues(const IssueList &issues);
+    void issueChanged(const Issue *issue);
+    // The row under a point of this widget, or -1.
+    int rowAt(const QPointF &pos) const;
+    // Scrolls the chart to the row's task and selects it (a click on the row).
+    void activateRow(int row);
+    // Height reserved below the rows, level with the chart's scroll bar.
+    void setBottomInset(int inset);
+
+    int rowCount() const { return static_cast<int>(m_issues.size()); }
+    QString rowTitle(int row) const;
+    bool rowSelected(int row) const;
+    // The row's place in this widget.
+    QRectF rowRectAt(int row) const { return rowRect(row); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    void updateExtents();
+    QRectF rowRect(int row) const;
+
+    GanttChartController &m_controller;
+    std::shared_ptr<ScrollPosition> m_scroll;
+    IssueList m_issues;
+    QHash<const Issue *, int> m_rowOf;
+    QFont m_font;
+    QFont m_headingFont;
+    int m_bottomInset = 0;
+    bool m_pressed = false;
+    bool m_dragging = false;
+    QPointF m_pressPos;
+    double m_pressOffset = 0;
+};
+
+} // namespace velmo
