@@ -15,16 +15,30 @@
 
 namespace velmo::test {
 
-// Replaces the member entries of the controller's open project with these (stored
-// under ids that keep the list's order) and loads them with getProjectMembers.
-inline void seedMembers(ProjectController &controller, DocumentStore &store, const QList<QVariantMap> &members)
+namespace detail {
+
+// Removes every document of the collection, then stores these under ids that keep the list's order.
+inline void replaceCollection(DocumentStore &store, const CollectionPath &collection, const QString &idPrefix,
+                              const QList<QVariantMap> &documents)
 {
-    const CollectionPath copy =
-        paths::members(controller.ownerUid()(), controller.departmentId()(), controller.projectId()());
-    for (const Document &old : runTask(store.list(copy)))
-        runTask(store.remove(copy.document(old.id)));
-    for (qsizetype i = 0; i < members.size(); ++i)
-        runTask(store.replace(copy.document(QStringLiteral("member%1").arg(i, 4, 10, QLatin1Char('0'))), members[i]));
+    for (const Document &old : runTask(store.list(collection)))
+        runTask(store.remove(collection.document(old.id)));
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        const QString id = idPrefix + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+        runTask(store.replace(collection.document(id), documents[i]));
+    }
+}
+
+} // namespace detail
+
+// Replaces the member entries of the controller's open project with these and
+// loads them with getProjectMembers.
+inline void seedMembers(ProjectController &controller, DocumentStore &store,
+                        const QList<QVariantMap> &members)
+{
+    detail::replaceCollection(
+        store, paths::members(controller.ownerUid()(), controller.departmentId()(), controller.projectId()()),
+        QStringLiteral("member"), members);
     runTask(controller.getProjectMembers());
 }
 
@@ -32,23 +46,19 @@ inline void seedMembers(ProjectController &controller, DocumentStore &store, con
 // returns once the loads of the project's lists that it starts have run as well.
 inline void seedProject(ProjectController &controller, DocumentStore &store, const Project &project)
 {
-    runTask(store.replace(paths::project(controller.ownerUid()(), controller.departmentId()(), controller.projectId()()),
-                          project.toJson()));
+    const DocumentPath path =
+        paths::project(controller.ownerUid()(), controller.departmentId()(), controller.projectId()());
+    runTask(store.replace(path, project.toJson()));
     runTask(controller.getProjectData());
     // The store answers in order: these end after the loads getProjectData started.
     runTask(controller.getProjectMembers());
     runTask(controller.getProjectTasks());
 }
 
-// Stores these user documents (under ids that keep the list's order, after
-// removing every other user) and loads them with getUsers.
+// Replaces every user document with these and loads them with getUsers.
 inline void seedUsers(ProjectController &controller, DocumentStore &store, const QList<QVariantMap> &users)
 {
-    const CollectionPath all = paths::users();
-    for (const Document &old : runTask(store.list(all)))
-        runTask(store.remove(all.document(old.id)));
-    for (qsizetype i = 0; i < users.size(); ++i)
-        runTask(store.replace(all.document(QStringLiteral("user%1").arg(i, 4, 10, QLatin1Char('0'))), users[i]));
+    detail::replaceCollection(store, paths::users(), QStringLiteral("user"), users);
     runTask(controller.getUsers());
 }
 

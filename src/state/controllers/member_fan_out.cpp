@@ -31,7 +31,8 @@ MemberFanOut MemberFanOut::start(const QList<QVariantMap> &members, const MakeWr
     return fanOut;
 }
 
-QCoro::Task<MemberFanOut> MemberFanOut::startChecked(QList<QVariantMap> members, Check check, MakeWrite makeWrite)
+QCoro::Task<MemberFanOut> MemberFanOut::startChecked(QList<QVariantMap> members, Check check,
+                                                     MakeWrite makeWrite)
 {
     MemberFanOut fanOut;
     try {

@@ -58,7 +58,8 @@ public:
     // Starts makeWrite(member) for every member, in list order, without waiting.
     static MemberFanOut start(const QList<QVariantMap> &members, const MakeWrite &makeWrite);
     // As start, awaiting check(member) before each member's write, one member after another.
-    static QCoro::Task<MemberFanOut> startChecked(QList<QVariantMap> members, Check check, MakeWrite makeWrite);
+    static QCoro::Task<MemberFanOut> startChecked(QList<QVariantMap> members, Check check,
+                                                  MakeWrite makeWrite);
 
     // Waits for the writes one after another and combines their failures; never throws.
     static QCoro::Task<FanOutOutcome> waitAll(std::vector<StartedWrite> writes);

@@ -61,6 +61,17 @@ Entry taskEntry(const ProjectController::TaskFields &f, const QString &taskID, c
     return entry;
 }
 
+// Starts the update of the task with this change in every member's copy (update,
+// not merge: a copy without the task never receives a partial document).
+MemberFanOut updateInEveryCopy(const ProjectCopy &copy, const QList<Entry> &members, const QString &taskID,
+                               const QVariantMap &change)
+{
+    auto store = platform().store;
+    return MemberFanOut::start(members, [&](const Entry &member) {
+        return store->update(copy.tasksOf(member).document(taskID), change);
+    });
+}
+
 bool hasTaskId(const Entry &entry, const QString &taskID)
 {
     return fields::textOr(entry, u"taskID"_s) == taskID;
@@ -221,7 +232,9 @@ QCoro::Task<> ProjectController::updateTask(QString taskID, TaskFields fields, Q
         MemberFanOut fanOut = co_await MemberFanOut::startChecked(
             m_projectMembers(),
             [&](const Entry &member) { return store->exists(copy.tasksOf(member).document(taskID)); },
-            [&](const Entry &member) { return store->update(copy.tasksOf(member).document(taskID), changes); });
+            [&](const Entry &member) {
+                return store->update(copy.tasksOf(member).document(taskID), changes);
+            });
         leaveRunning(self, fanOut);
         taskSaving = false;
         showSuccessSnackBar(kTaskUpdated);
@@ -239,8 +252,9 @@ QCoro::Task<> ProjectController::deleteProjectTask(QString status, QString taskI
         notifyObservers();
         const ProjectCopy copy{m_departmentId(), m_projectId()};
         auto store = platform().store;
-        MemberFanOut fanOut = MemberFanOut::start(
-            m_projectMembers(), [&](const Entry &member) { return store->remove(copy.tasksOf(member).document(taskID)); });
+        MemberFanOut fanOut = MemberFanOut::start(m_projectMembers(), [&](const Entry &member) {
+            return store->remove(copy.tasksOf(member).document(taskID));
+        });
         leaveRunning(self, fanOut);
     } catch (const std::exception &) {
         showErrorSnackBar(kSomethingWentWrong);
@@ -267,12 +281,9 @@ QCoro::Task<> ProjectController::moveTask(QString taskID, TaskFields fields, QSt
         leaves->removeIf([&](const Entry &e) { return hasTaskId(e, taskID); });
         taskListFor(newStatus).append(std::move(entry));
 
-        // update, not merge: a copy without the task never receives a partial document.
         const QVariantMap change{{u"status"_s, newStatus}};
-        const ProjectCopy copy{m_departmentId(), m_projectId()};
-        auto store = platform().store;
-        MemberFanOut fanOut = MemberFanOut::start(
-            m_projectMembers(), [&](const Entry &member) { return store->update(copy.tasksOf(member).document(taskID), change); });
+        MemberFanOut fanOut =
+            updateInEveryCopy({m_departmentId(), m_projectId()}, m_projectMembers(), taskID, change);
         leaveRunning(self, fanOut);
     } catch (const std::exception &) {
         showErrorSnackBar(failureMessage);
@@ -305,10 +316,8 @@ QCoro::Task<> ProjectController::addRequiredTaskDeliverables(QVariantList requir
     taskSaving = true;
     try {
         const QVariantMap change{{u"requiredDeliverables"_s, QVariantList(requiredDeliverables)}};
-        const ProjectCopy copy{m_departmentId(), m_projectId()};
-        auto store = platform().store;
-        MemberFanOut fanOut = MemberFanOut::start(
-            m_projectMembers(), [&](const Entry &member) { return store->update(copy.tasksOf(member).document(taskID), change); });
+        MemberFanOut fanOut =
+            updateInEveryCopy({m_departmentId(), m_projectId()}, m_projectMembers(), taskID, change);
         leaveRunning(self, fanOut);
     } catch (const std::exception &) {
         showErrorSnackBar(kRequiredDeliverablesFailed);

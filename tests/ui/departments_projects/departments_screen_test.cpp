@@ -30,8 +30,14 @@ class DepartmentsScreen : public test::ScreenFixture {
 protected:
     DepartmentsGrid *openLoaded()
     {
+        // The screen starts its load after its first frame: wait for that load to end,
+        // not for the idle state before it.
+        bool loadEnded = false;
+        QObject watcher;
+        profile->departmentsLoading.observe(&watcher,
+                                            [&] { loadEnded = loadEnded || !profile->departmentsLoading(); });
         auto *page = open<DepartmentsGrid>(routes::departments);
-        EXPECT_TRUE(waitUntil([&] { return !profile->departmentsLoading() && page->body() != GridScreenFrame::Body::Loading; }));
+        EXPECT_TRUE(waitUntil([&] { return loadEnded && page->body() != GridScreenFrame::Body::Loading; }));
         settle();
         return page;
     }
