@@ -5,6 +5,7 @@
 #include "support/desktop_services.h"
 
 #include <QLabel>
+#include <QSignalSpy>
 #include <QStackedWidget>
 
 using namespace velmo;
@@ -206,10 +207,17 @@ TEST_F(ProjectsController, ProjectDataThenMembers)
                                  {{QStringLiteral("uid"), m}, {QStringLiteral("username"), m.toUpper()}}));
     }
     EXPECT_FALSE(projects->projectRead);
+    // projectOpened comes once the document is read, before the members' load has started.
+    QStringList atOpening;
+    QObject::connect(projects.get(), &ProjectController::projectOpened, projects.get(), [&] {
+        atOpening.append(projects->currentProject()().title.value_or(QString()));
+        atOpening.append(QString::number(projects->projectMembers().size()));
+    });
     projects->updateProject(departmentId, id, uid);
     EXPECT_EQ(projects->projectId()(), id);
     EXPECT_EQ(projects->departmentId()(), departmentId);
     ASSERT_TRUE(test::waitUntil([&] { return projects->projectMembers().size() == 3; }));
+    EXPECT_EQ(atOpening, test::strings({"Lens", "0"}));
     EXPECT_TRUE(projects->projectRead);
     EXPECT_EQ(projects->currentProject()().title, QStringLiteral("Lens"));
     QStringList uids;
@@ -223,14 +231,18 @@ TEST_F(ProjectsController, ProjectDataThenMembers)
 TEST_F(ProjectsController, UnreadableProjectKeepsTheFormerOne)
 {
     const QString id = seedProject(departmentId, QStringLiteral("Lens"), QStringLiteral("Optics"), 1);
+    QSignalSpy opened(projects.get(), &ProjectController::projectOpened);
     projects->updateProject(departmentId, QStringLiteral("missing"), uid);
     runTask(projects->getProjectData());
     EXPECT_FALSE(projects->projectRead);
+    EXPECT_EQ(opened.count(), 0);
     projects->updateProject(departmentId, id, uid);
     ASSERT_TRUE(test::waitUntil([&] { return projects->projectRead; }));
     projects->updateProject(departmentId, QStringLiteral("missing"), uid);
     runTask(projects->getProjectData());
     EXPECT_EQ(projects->currentProject()().title, QStringLiteral("Lens"));
+    // Only the project that could be read was opened.
+    EXPECT_EQ(opened.count(), 1);
 }
 
 TEST_F(ProjectsController, UsersAreEveryUserDocument)
