@@ -25,5 +25,9 @@ int main(int argc, char **argv)
         velmo::initResources();
         velmo::registerDesktopServices(nullptr);
     }
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Objects the tests left to deleteLater() go now, as when a program's event loop ends.
+    if (app)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }

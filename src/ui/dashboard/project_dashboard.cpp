@@ -178,7 +178,7 @@ void ProjectDashboard::redraw()
         m_pageName = name;
         // The bar draws its page name from its options: a new bar for a new name.
         TitleBar *bar = customAppBar({.isNeedAppbar = true, .pageName = name, .title = nullptr}, m_frame);
-        m_frameLayout->replaceWidget(m_titleBar, bar);
+        delete m_frameLayout->replaceWidget(m_titleBar, bar);
         delete m_titleBar;
         m_titleBar = bar;
     }

@@ -129,7 +129,7 @@ void GridScreenFrame::setPageName(const QString &pageName)
     m_pageName = pageName;
     // The bar draws its page name from its options: a new bar for a new name.
     TitleBar *bar = customAppBar({.isNeedAppbar = true, .pageName = pageName, .title = nullptr}, this);
-    m_root->replaceWidget(m_titleBar, bar);
+    delete m_root->replaceWidget(m_titleBar, bar);
     delete m_titleBar;
     m_titleBar = bar;
 }
