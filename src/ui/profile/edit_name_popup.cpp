@@ -14,7 +14,6 @@
 #include "shell/overlay_host.h"
 #include "state/service_locator.h"
 
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
@@ -121,12 +120,14 @@ void EditNameDialog::applyTheme()
     update();
 }
 
-QCoro::Task<> editNamePopUp(QWidget *context)
+void editNamePopUp(QWidget *context, std::function<void()> closed)
 {
-    Q_UNUSED(context);
     auto *dialog = new EditNameDialog;
+    QObject::connect(dialog, &QObject::destroyed, context, [closed = std::move(closed)] {
+        if (closed)
+            closed();
+    });
     OverlayHost::instance().openDialog(dialog);
-    co_await qCoro(dialog, &QObject::destroyed);
 }
 
 } // namespace velmo

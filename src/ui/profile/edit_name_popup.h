@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QWidget>
+
+#include <functional>
 
 namespace velmo {
 
@@ -35,7 +36,7 @@ private:
     QWidget *m_buttonGap = nullptr;
 };
 
-// Opens the dialog over the window; completes when it has been closed.
-QCoro::Task<> editNamePopUp(QWidget *context);
+// Opens the dialog over the window; calls closed once it has gone, unless context has gone first.
+void editNamePopUp(QWidget *context, std::function<void()> closed);
 
 } // namespace velmo

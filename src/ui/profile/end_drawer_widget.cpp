@@ -182,7 +182,7 @@ void EndDrawerWidget::relayout()
 
 void EndDrawerWidget::openEditName()
 {
-    QCoro::connect(editNamePopUp(this), this, [this] { redraw(); });
+    editNamePopUp(this, [this] { redraw(); });
 }
 
 void EndDrawerWidget::changePhoto()
