@@ -3,7 +3,7 @@
 # Build the packages from a tree configured with -DCMAKE_INSTALL_PREFIX=/usr.
 include(GNUInstallDirs)
 
-set(VELMO_APP_ID com.velmo.Velmo CACHE STRING
+set(VELMO_APP_ID com.velmo.velmo CACHE STRING
     "Reverse-DNS id of the desktop program: names its desktop entry, icon and AppStream component")
 set(VELMO_WEBSITE https://velmo.com CACHE STRING
     "The project's website; it serves the AppStream screenshots under screenshots/")
