@@ -1,14 +1,13 @@
 # Installation (cmake --install) and the Debian packages (cpack): `velmo`, the
 # desktop program, and `velmo-server`, the team server, once that target exists.
-# Build the packages from a tree configured with -DCMAKE_INSTALL_PREFIX=/usr.
 include(GNUInstallDirs)
 
-set(VELMO_APP_ID com.velmo.velmo CACHE STRING
-    "Reverse-DNS id of the desktop program: names its desktop entry, icon and AppStream component")
-set(VELMO_WEBSITE https://velmo.com CACHE STRING
-    "The project's website; it serves the AppStream screenshots under screenshots/")
-set(VELMO_PACKAGE_MAINTAINER "Velmo developers <packages@velmo.com>" CACHE STRING
-    "Maintainer field of the Debian packages")
+# Reverse-DNS id of the desktop program: names its desktop entry, icon and AppStream component.
+set(VELMO_APP_ID com.velmo.velmo)
+# The project's website; it serves the AppStream screenshots under screenshots/
+# (packaging/screenshots/ holds them).
+set(VELMO_WEBSITE https://velmo.com)
+set(VELMO_PACKAGE_MAINTAINER "Velmo developers <packages@velmo.com>")
 # The day the version in project() was released.
 set(VELMO_RELEASE_DATE 2026-12-15)
 
@@ -38,28 +37,19 @@ endforeach()
 set(CPACK_COMPONENTS_ALL desktop)
 
 # The team server: its program, a systemd unit running it as its own system user,
-# and its settings in /etc/velmo (etc/velmo under any prefix other than /usr).
+# and its settings, placed by cmake/InstallServerFiles.cmake when installing.
 if(TARGET velmo-server)
-  if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
-    set(_server_config_dir /etc/velmo)
-  else()
-    set(_server_config_dir ${CMAKE_INSTALL_SYSCONFDIR}/velmo)
-  endif()
-  cmake_path(ABSOLUTE_PATH _server_config_dir BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX}
-             OUTPUT_VARIABLE VELMO_SERVER_CONFIG_FILE)
-  string(APPEND VELMO_SERVER_CONFIG_FILE /velmo-server.conf)
-
   install(TARGETS velmo-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
-  configure_file(${_packaging}/server/velmo-server.service.in ${_generated}/velmo-server.service @ONLY)
-  install(FILES ${_generated}/velmo-server.service DESTINATION lib/systemd/system
-          COMPONENT server)
   # The server's own example settings, where the server's sources provide them.
   set(_server_config ${PROJECT_SOURCE_DIR}/docs/velmo-server.conf.example)
   if(NOT EXISTS ${_server_config})
     set(_server_config ${_packaging}/server/velmo-server.conf)
   endif()
-  install(FILES ${_server_config} DESTINATION ${_server_config_dir} RENAME velmo-server.conf
-          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ COMPONENT server)
+  install(CODE "set(VELMO_SERVER_UNIT_TEMPLATE \"${_packaging}/server/velmo-server.service.in\")
+set(VELMO_SERVER_CONFIG_SOURCE \"${_server_config}\")
+set(VELMO_SERVER_STAGING \"${_generated}\")
+set(VELMO_BINDIR \"${CMAKE_INSTALL_BINDIR}\")" COMPONENT server)
+  install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallServerFiles.cmake COMPONENT server)
   list(APPEND CPACK_COMPONENTS_ALL server)
 endif()
 
@@ -70,6 +60,10 @@ set(CPACK_PACKAGE_NAME velmo)
 set(CPACK_PACKAGE_VENDOR Velmo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${VELMO_PACKAGE_MAINTAINER})
+# Installed as into / with the prefix /usr, whatever this tree's own prefix, so
+# that the server's settings land in /etc.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
@@ -83,11 +77,11 @@ set(CPACK_DEBIAN_DESKTOP_PACKAGE_NAME velmo)
 set(CPACK_DEBIAN_DESKTOP_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_DESKTOP_DESCRIPTION
     "Team projects on a Kanban board and a timeline
- Velmo keeps a team's projects in order: departments hold projects by
- category, each project has a Kanban board of tasks with pilots, phases,
- priorities, dates and deliverable files, and a Gantt timeline whose bars
- are dragged to reschedule tasks. It works on its own on one machine or with
- the Velmo team server (package velmo-server).")
+Velmo keeps a team's projects in order: departments hold projects by
+category, each project has a Kanban board of tasks with pilots, phases,
+priorities, dates and deliverable files, and a Gantt timeline whose bars
+are dragged to reschedule tasks. It works on its own on one machine or with
+the Velmo team server (package velmo-server).")
 # Opening stored files with the system's handler; running in Wayland sessions.
 set(CPACK_DEBIAN_DESKTOP_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland")
 
@@ -95,17 +89,12 @@ set(CPACK_DEBIAN_SERVER_PACKAGE_NAME velmo-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_SERVER_DESCRIPTION
     "Team server for the Velmo desktop program
- velmo-server serves Velmo's documents, files and accounts to the desktops of
- a team over HTTPS and keeps them in PostgreSQL. It runs as a systemd service
- under its own system user; the database may live on another machine.")
+velmo-server serves Velmo's documents, files and accounts to the desktops of
+a team over HTTPS and keeps them in PostgreSQL. It runs as a systemd service
+under its own system user; the database may live on another machine.")
 set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS adduser)
 set(CPACK_DEBIAN_SERVER_PACKAGE_RECOMMENDS postgresql)
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
     "${_packaging}/server/postinst;${_packaging}/server/prerm;${_packaging}/server/postrm;${_packaging}/server/conffiles")
-
-# cpack refuses a tree whose settings would not land in /etc.
-set(VELMO_CONFIGURED_PREFIX ${CMAKE_INSTALL_PREFIX})
-configure_file(${_packaging}/cpack-checks.cmake.in ${_generated}/cpack-checks.cmake @ONLY)
-set(CPACK_PROJECT_CONFIG_FILE ${_generated}/cpack-checks.cmake)
 
 include(CPack)
