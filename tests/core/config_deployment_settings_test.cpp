@@ -211,24 +211,54 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"amongOthers",
                         {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--data-dir"),
                          QStringLiteral("/d"), QStringLiteral("--reverse"), QStringLiteral("-style=fusion"),
-                         QStringLiteral("positional")},
+                         QStringLiteral("-session"), QStringLiteral("1a2b")},
                         "", "/d"},
-        CommandLineCase{"afterDoubleDash", {QStringLiteral("--"), QStringLiteral("--config"), QStringLiteral("/x")}, "",
-                        ""}),
+        CommandLineCase{"singleDash", {QStringLiteral("-config"), QStringLiteral("/a.conf")}, "/a.conf", ""},
+        CommandLineCase{"lastWins", {QStringLiteral("--data-dir=/one"), QStringLiteral("--data-dir=/two")}, "", "/two"},
+        CommandLineCase{"doubleDashAlone", {QStringLiteral("--config=/c"), QStringLiteral("--")}, "/c", ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(CommandLine, OptionWithoutItsValueIsAnError)
+struct RefusedCase {
+    const char *name;
+    QStringList arguments;
+    // The part of the argument the reason quotes.
+    const char *quoted;
+};
+
+class RefusedCommandLine : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedCommandLine, IsInvalidAndSaysWhy)
 {
-    for (const QStringList &arguments : {QStringList{QStringLiteral("velmo"), QStringLiteral("--config")},
-                                         QStringList{QStringLiteral("velmo"), QStringLiteral("--data-dir")}}) {
-        try {
-            CommandLine::parse(arguments);
-            ADD_FAILURE() << "accepted " << arguments.join(QLatin1Char(' ')).toStdString();
-        } catch (const PlatformError &e) {
-            EXPECT_EQ(e.kind(), PlatformError::Kind::Invalid);
-            EXPECT_TRUE(e.message().contains(arguments.last())) << e.message().toStdString();
-        }
+    try {
+        CommandLine::parse(QStringList{QStringLiteral("velmo")} + GetParam().arguments);
+        ADD_FAILURE() << "accepted";
+    } catch (const PlatformError &e) {
+        EXPECT_EQ(e.kind(), PlatformError::Kind::Invalid);
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8(GetParam().quoted))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QLatin1Char('\n'))) << e.message().toStdString();
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, RefusedCommandLine,
+    ::testing::Values(RefusedCase{"configWithoutValue", {QStringLiteral("--config")}, "--config"},
+                      RefusedCase{"dataDirWithoutValue", {QStringLiteral("--data-dir")}, "--data-dir"},
+                      RefusedCase{"unknown", {QStringLiteral("--data-dir=/d"), QStringLiteral("--bogus")}, "bogus"},
+                      RefusedCase{"positional", {QStringLiteral("positional")}, "positional"},
+                      RefusedCase{"afterDoubleDash",
+                                  {QStringLiteral("--"), QStringLiteral("--config"), QStringLiteral("/x")}, "--config"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(CommandLine, HelpAndVersionAreRequests)
+{
+    EXPECT_EQ(CommandLine::parse({QStringLiteral("velmo")}).request, CommandLine::Request::Run);
+    EXPECT_EQ(CommandLine::parse({QStringLiteral("velmo"), QStringLiteral("-h")}).request,
+              CommandLine::Request::ShowHelp);
+    EXPECT_EQ(CommandLine::parse({QStringLiteral("velmo"), QStringLiteral("--version")}).request,
+              CommandLine::Request::ShowVersion);
+    // Asked for both, help answers: it also names --version.
+    EXPECT_EQ(CommandLine::parse({QStringLiteral("velmo"), QStringLiteral("-v"), QStringLiteral("--help")}).request,
+              CommandLine::Request::ShowHelp);
 }
 
 } // namespace

@@ -5,17 +5,25 @@
 
 namespace velmo {
 
-// The program's own options: --config FILE and --data-dir DIR (also written
-// --config=FILE, --data-dir=DIR). Everything else on the command line (Qt's own
-// options such as -platform, arguments meant for others) is left alone.
+// The program's command line. Its own options are --config FILE, --data-dir DIR,
+// --help and --version, each also written with one dash or as --name=value. The
+// options Qt's application object reads itself (-platform NAME, -style NAME,
+// -reverse, ...) are let through for it. Anything else is refused.
 struct CommandLine {
+    enum class Request { Run, ShowHelp, ShowVersion };
+
+    Request request = Request::Run;
     QString configFile;
     QString dataDir;
 
-    // arguments[0] is the program. Throws PlatformError(Invalid) when one of our
-    // options lacks its value.
+    // arguments[0] is the program. Throws PlatformError(Invalid) with a one-line
+    // reason for an unknown option, one of our options without its value, or an
+    // argument the program does not take.
     static CommandLine parse(const QStringList &arguments);
     static CommandLine parse(int argc, char **argv);
+
+    // What --help prints: the usage line and every option of ours.
+    static QString helpText();
 };
 
 } // namespace velmo
