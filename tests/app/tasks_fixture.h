@@ -74,6 +74,10 @@ public:
     {
         return m_inner->query(std::move(collection), std::move(key), order);
     }
+    QCoro::Task<LocatedDocumentList> listUserProjects(QString uid) override
+    {
+        return m_inner->listUserProjects(std::move(uid));
+    }
 
 private:
     std::shared_ptr<DocumentStore> m_inner;

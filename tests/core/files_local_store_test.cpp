@@ -226,9 +226,16 @@ TEST_P(DownloadUrlRefusalTest, Throws)
     // A file beside the store that a crafted name would reach.
     QDir().mkpath(root);
     sourceFile(QStringLiteral("secret.txt"), "secret");
+    const QString name = QString::fromUtf16(GetParam().objectName);
     try {
-        test::runTask(store->downloadUrl(QString::fromUtf16(GetParam().objectName)));
-        ADD_FAILURE() << "no error";
+        test::runTask(store->downloadUrl(name));
+        ADD_FAILURE() << "no error from downloadUrl";
+    } catch (const PlatformError &e) {
+        EXPECT_EQ(e.kind(), GetParam().kind);
+    }
+    try {
+        test::runTask(store->metadata(name));
+        ADD_FAILURE() << "no error from metadata";
     } catch (const PlatformError &e) {
         EXPECT_EQ(e.kind(), GetParam().kind);
     }
@@ -244,12 +251,39 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedName{u"/etc/passwd", PlatformError::Kind::Invalid},
                       RefusedName{u"", PlatformError::Kind::Invalid}));
 
+struct MetadataCase {
+    const char *fileName;
+    int size;
+    const char *contentType;
+};
+
+class LocalFileMetadataTest : public LocalFileStoreTest, public ::testing::WithParamInterface<MetadataCase> {};
+
+TEST_P(LocalFileMetadataTest, GivesSizeAndTypeOfTheStoredObject)
+{
+    const MetadataCase c = GetParam();
+    const QString name = QString::fromUtf8(c.fileName);
+    std::unique_ptr<FileUpload> upload(
+        store->upload(QStringLiteral("assetFiles"), sourceFile(QStringLiteral("src.bin"), pattern(c.size)), name));
+    test::runTask(upload->done());
+    const FileMetadata meta = test::runTask(store->metadata(upload->objectName()));
+    EXPECT_EQ(meta.size, c.size);
+    EXPECT_EQ(meta.contentType, QString::fromUtf8(c.contentType));
+}
+
+INSTANTIATE_TEST_SUITE_P(LocalFileStore, LocalFileMetadataTest,
+                         ::testing::Values(MetadataCase{"plan.pdf", 40000, "application/pdf"},
+                                           MetadataCase{"photo.PNG", 10, "image/png"},
+                                           MetadataCase{"notes.txt", 0, "text/plain"},
+                                           MetadataCase{"no ending", 5, "application/octet-stream"}));
+
 TEST_F(LocalFileStoreTest, LinkOutOfTheStoreIsNotServed)
 {
     const QString outside = sourceFile(QStringLiteral("secret.txt"), "secret");
     QDir().mkpath(QDir(root).filePath(QStringLiteral("files/abc")));
     ASSERT_TRUE(QFile::link(outside, QDir(root).filePath(QStringLiteral("files/abc/secret.txt"))));
     EXPECT_THROW(test::runTask(store->downloadUrl(QStringLiteral("files/abc/secret.txt"))), PlatformError);
+    EXPECT_THROW(test::runTask(store->metadata(QStringLiteral("files/abc/secret.txt"))), PlatformError);
 }
 
 } // namespace

@@ -49,6 +49,13 @@ private:
     PlatformError::Kind m_errorKind = PlatformError::Kind::Internal;
 };
 
+// What the store knows about one stored object.
+struct FileMetadata {
+    qint64 size = 0;     // bytes
+    QString contentType; // MIME type, "application/octet-stream" when unknown
+    bool operator==(const FileMetadata &) const = default;
+};
+
 class FileStore {
 public:
     virtual ~FileStore() = default;
@@ -61,6 +68,9 @@ public:
                                QObject *parent = nullptr) = 0;
     // The address from which anyone holding it can read the object.
     virtual QCoro::Task<QUrl> downloadUrl(QString objectName) = 0;
+    // Size and content type of a stored object. Throws Invalid for a name that is
+    // not an object name of the store, NotFound when no such object was stored.
+    virtual QCoro::Task<FileMetadata> metadata(QString objectName) = 0;
 };
 
 } // namespace velmo

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -15,7 +16,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <memory>
+#include <optional>
 
 namespace velmo {
 
@@ -207,26 +210,71 @@ FileUpload *LocalFileStore::upload(const QString &folder, const QString &localPa
     return upload;
 }
 
-QCoro::Task<QUrl> LocalFileStore::downloadUrl(QString objectName)
+namespace {
+
+// The stored file of an object name; throws Invalid for a name that could lead
+// outside the root and NotFound when nothing is stored under it. Runs on a worker.
+QFileInfo storedFile(const QString &root, const QString &objectName)
 {
     const QStringList segments = objectName.split(QLatin1Char('/'));
     if (segments.size() != 3 || !std::all_of(segments.begin(), segments.end(), isValidPathSegment))
         throw PlatformError(PlatformError::Kind::Invalid,
                             QStringLiteral("\"%1\" does not name a stored file").arg(objectName.left(200)));
-    const QString root = m_root;
-    const QString path = QDir(root).filePath(objectName);
-    QFuture<bool> checking = QtConcurrent::run([root, path] {
-        const QFileInfo info(path);
-        if (!info.isFile())
-            return false;
-        // Links must not lead out of the store either.
-        const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
-        return !canonicalRoot.isEmpty() && info.canonicalFilePath().startsWith(canonicalRoot + QLatin1Char('/'));
-    });
-    const bool found = co_await checking;
-    if (!found)
+    const QFileInfo info(QDir(root).filePath(objectName));
+    // Links must not lead out of the store either.
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    if (!info.isFile() || canonicalRoot.isEmpty() || !info.canonicalFilePath().startsWith(canonicalRoot + QLatin1Char('/')))
         throw PlatformError(PlatformError::Kind::NotFound, QStringLiteral("No stored file \"%1\"").arg(objectName));
-    co_return QUrl::fromLocalFile(path);
+    return info;
+}
+
+// Worker results travel as values; the error is rethrown on the caller's thread.
+template<typename T>
+struct Checked {
+    std::optional<T> value;
+    std::exception_ptr error;
+};
+
+template<typename Fn>
+auto checked(Fn fn) -> Checked<decltype(fn())>
+{
+    Checked<decltype(fn())> out;
+    try {
+        out.value.emplace(fn());
+    } catch (...) {
+        out.error = std::current_exception();
+    }
+    return out;
+}
+
+} // namespace
+
+QCoro::Task<QUrl> LocalFileStore::downloadUrl(QString objectName)
+{
+    const QString root = m_root;
+    QFuture<Checked<QString>> looking =
+        QtConcurrent::run([root, objectName] { return checked([&] { return storedFile(root, objectName).filePath(); }); });
+    Checked<QString> found = co_await looking;
+    if (found.error)
+        std::rethrow_exception(found.error);
+    co_return QUrl::fromLocalFile(*found.value);
+}
+
+QCoro::Task<FileMetadata> LocalFileStore::metadata(QString objectName)
+{
+    const QString root = m_root;
+    QFuture<Checked<FileMetadata>> looking = QtConcurrent::run([root, objectName] {
+        return checked([&] {
+            const QFileInfo info = storedFile(root, objectName);
+            // By the file's own name, as the uploader named it; the bytes are not sniffed.
+            const QMimeType type = QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+            return FileMetadata{info.size(), type.name()};
+        });
+    });
+    Checked<FileMetadata> found = co_await looking;
+    if (found.error)
+        std::rethrow_exception(found.error);
+    co_return *found.value;
 }
 
 } // namespace velmo

@@ -22,6 +22,8 @@ public:
     // Throws Invalid for a name that is not an object name of this store (one that
     // would lead outside the root), NotFound when no such object was stored.
     QCoro::Task<QUrl> downloadUrl(QString objectName) override;
+    // The file's size on disk; the content type follows the file name's ending.
+    QCoro::Task<FileMetadata> metadata(QString objectName) override;
 
     QString root() const { return m_root; }
 

@@ -7,6 +7,16 @@
 
 namespace velmo {
 
+// A document found by a listing that spans several collections, with the path
+// that says where it lives (for a project: the department id is
+// path.segments()[3]).
+struct LocatedDocument {
+    DocumentPath path;
+    Document document;
+};
+
+using LocatedDocumentList = QList<LocatedDocument>;
+
 // The document database every controller reads and writes through. All calls
 // are asynchronous and throw PlatformError on failure.
 class DocumentStore {
@@ -33,6 +43,12 @@ public:
     // Every document of the collection ordered by one key (total order over
     // types: null < bool < numbers < timestamps < text < lists < maps; ties by id).
     virtual QCoro::Task<DocumentList> query(CollectionPath collection, QString key, SortOrder order) = 0;
+    // Every project document of one user's tree whatever its department
+    // (users/{uid}/departments/*/projects/*), ordered by department id, then by
+    // project id. A department document need not exist for its projects to be
+    // listed (a member's copy lies under the creator's department id). Answered
+    // from an index: the cost follows the user's projects, not the store's size.
+    virtual QCoro::Task<LocatedDocumentList> listUserProjects(QString uid) = 0;
 };
 
 } // namespace velmo

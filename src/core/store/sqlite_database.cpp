@@ -15,6 +15,10 @@ CREATE TABLE IF NOT EXISTS documents (
     data BLOB NOT NULL,
     PRIMARY KEY (collection, id)
 ) WITHOUT ROWID;
+-- The project collections of every user's departments, so that one user's
+-- projects are found without walking the rest of the user's tree.
+CREATE INDEX IF NOT EXISTS documents_user_projects ON documents (collection, id)
+    WHERE collection LIKE 'users/%/departments/%/projects';
 CREATE TABLE IF NOT EXISTS accounts (
     uid TEXT PRIMARY KEY,
     email TEXT NOT NULL,

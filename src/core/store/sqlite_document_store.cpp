@@ -27,6 +27,13 @@ const char *const kUpsert = "INSERT INTO documents (collection, id, data) VALUES
 const char *const kInsert = "INSERT INTO documents (collection, id, data) VALUES (?1, ?2, ?3)";
 const char *const kDelete = "DELETE FROM documents WHERE collection = ?1 AND id = ?2";
 
+// The LIKE term repeats the partial index's condition word for word, which is
+// what lets SQLite use that index; the range narrows it to one user.
+const char *const kUserProjects =
+    "SELECT collection, id, data FROM documents "
+    "WHERE collection LIKE 'users/%/departments/%/projects' AND collection >= ?1 AND collection < ?2 "
+    "ORDER BY collection, id";
+
 // Tries for an id that is not taken yet; with 62^20 ids a second try is already
 // beyond reason.
 constexpr int kAddAttempts = 5;
@@ -179,6 +186,8 @@ QCoro::Task<> submit(std::shared_ptr<SqliteDatabase> database, std::shared_ptr<W
 
 } // namespace
 
+const char *const SqliteDocumentStore::kSelectUserProjects = kUserProjects;
+
 SqliteDocumentStore::SqliteDocumentStore(std::shared_ptr<SqliteDatabase> database)
     : m_database(std::move(database)), m_writes(std::make_shared<WriteQueue>())
 {
@@ -322,6 +331,42 @@ QCoro::Task<DocumentList> SqliteDocumentStore::query(CollectionPath collection, 
     SqliteDatabase *raw = database.get();
     auto work = [raw, collectionText, key, order](sqlite3 *db) {
         return sortByKey(listOnWorker(*raw, db, collectionText), key, order);
+    };
+    auto task = database->run(std::move(work));
+    co_return co_await task;
+}
+
+QCoro::Task<LocatedDocumentList> SqliteDocumentStore::listUserProjects(QString uid)
+{
+    checkPathSegment(uid);
+    // Every collection of the user's departments sorts between ".../departments/"
+    // and ".../departments0" ('0' follows '/'); a uid holds no '/'.
+    const QString prefix = paths::departments(uid).toString();
+    const QByteArray from = (prefix + QLatin1Char('/')).toUtf8();
+    const QByteArray to = (prefix + QLatin1Char('0')).toUtf8();
+    std::shared_ptr<SqliteDatabase> database = m_database;
+    SqliteDatabase *raw = database.get();
+    auto work = [raw, from, to](sqlite3 *db) {
+        SqliteStatement select(*raw, db, kUserProjects);
+        select.bindText(1, from);
+        select.bindText(2, to);
+        cbor::TextCache texts;
+        LocatedDocumentList out;
+        while (select.step()) {
+            // LIKE ignores case and '%' spans several segments: keep exactly
+            // users/{uid}/departments/{department}/projects.
+            const QStringList segments = select.text(0).split(QLatin1Char('/'));
+            if (segments.size() != 5 || segments.at(2) != QLatin1String("departments")
+                || segments.at(4) != QLatin1String("projects"))
+                continue;
+            LocatedDocument found;
+            found.document.id = select.text(1);
+            found.document.exists = true;
+            found.document.data = decodeData(select.blobView(2), &texts);
+            found.path = paths::project(segments.at(1), segments.at(3), found.document.id);
+            out.append(std::move(found));
+        }
+        return out;
     };
     auto task = database->run(std::move(work));
     co_return co_await task;

@@ -24,6 +24,8 @@ class WriteQueue;
 //   with no keys; update and merge then start from no keys.
 // - list and query read the collection in pages of kPageSize rows inside one read
 //   transaction and return every document.
+// - listUserProjects reads the partial index documents_user_projects over the
+//   range of collections that start with "users/{uid}/departments/".
 // - query orders by compareValues (value_order.h), ties by id; Descending is the
 //   exact reverse of Ascending (ties by id descending).
 class SqliteDocumentStore : public DocumentStore {
@@ -43,6 +45,11 @@ public:
     QString newId(const CollectionPath &collection) override;
     QCoro::Task<DocumentList> list(CollectionPath collection) override;
     QCoro::Task<DocumentList> query(CollectionPath collection, QString key, SortOrder order) override;
+    QCoro::Task<LocatedDocumentList> listUserProjects(QString uid) override;
+
+    // The statement listUserProjects runs (?1 and ?2 bound to the collection range),
+    // exposed so that a test can ask SQLite how it plans it.
+    static const char *const kSelectUserProjects;
 
 private:
     const std::shared_ptr<SqliteDatabase> m_database;
