@@ -11,6 +11,7 @@ namespace {
 
 const QString kConfig = QStringLiteral("config");
 const QString kDataDir = QStringLiteral("data-dir");
+const QString kServer = QStringLiteral("server");
 
 // The option name an argument names, without dashes and "=value"; empty for
 // anything that is not an option.
@@ -37,7 +38,7 @@ QStringList ownArguments(const QStringList &arguments)
         if (argument == QLatin1String("--"))
             break;
         const QString name = optionName(argument);
-        if (name != kConfig && name != kDataDir)
+        if (name != kConfig && name != kDataDir && name != kServer)
             continue;
         kept << argument;
         const bool inlineValue = argument.contains(QLatin1Char('='));
@@ -58,12 +59,15 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                                      QStringLiteral("directory"));
     parser.addOption(config);
     parser.addOption(dataDir);
+    const QCommandLineOption server(kServer, QStringLiteral("Address of a Velmo team server."), QStringLiteral("url"));
+    parser.addOption(server);
     if (!parser.parse(ownArguments(arguments)))
         throw PlatformError(PlatformError::Kind::Invalid, parser.errorText());
 
     CommandLine result;
     result.configFile = parser.value(config);
     result.dataDir = parser.value(dataDir);
+    result.serverUrl = parser.value(server);
     return result;
 }
 

@@ -5,12 +5,14 @@
 
 namespace velmo {
 
-// The program's own options: --config FILE and --data-dir DIR (also written
-// --config=FILE, --data-dir=DIR). Everything else on the command line (Qt's own
+// The program's own options: --config FILE, --data-dir DIR and --server URL
+// (also written --config=FILE, ...). Everything else on the command line (Qt's own
 // options such as -platform, arguments meant for others) is left alone.
 struct CommandLine {
     QString configFile;
     QString dataDir;
+    // A team server to use instead of the backend the settings name.
+    QString serverUrl;
 
     // arguments[0] is the program. Throws PlatformError(Invalid) when one of our
     // options lacks its value.
