@@ -33,6 +33,8 @@ bool isInsideProjectCopy(const QStringList &segments)
         && segments.at(4) == QLatin1String("projects");
 }
 
+} // namespace
+
 bool holdsCopy(PgConnection &db, const QString &caller, const QString &departmentId, const QString &projectId)
 {
     const QString collection = QStringLiteral("users/%1/departments/%2/projects").arg(caller, departmentId);
@@ -40,8 +42,6 @@ bool holdsCopy(PgConnection &db, const QString &caller, const QString &departmen
                                    PgParams().text(collection).text(projectId));
     return found.rows() > 0;
 }
-
-} // namespace
 
 void checkRead(const QString &caller, const QStringList &documentSegments)
 {
@@ -52,12 +52,11 @@ void checkRead(const QString &caller, const QStringList &documentSegments)
     refuse(documentSegments);
 }
 
-void checkWrite(PgConnection &db, const QString &caller, const QStringList &documentSegments)
+void checkWrite(const QString &caller, const QStringList &documentSegments, const HoldsCopy &holds)
 {
     if (isOwn(caller, documentSegments))
         return;
-    if (isInsideProjectCopy(documentSegments)
-        && holdsCopy(db, caller, documentSegments.at(3), documentSegments.at(5)))
+    if (isInsideProjectCopy(documentSegments) && holds(documentSegments.at(3), documentSegments.at(5)))
         return;
     refuse(documentSegments);
 }

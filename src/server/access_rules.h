@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace velmo::server {
 
 class PgConnection;
@@ -24,9 +26,15 @@ class PgConnection;
 // Refusals throw ApiError(403).
 namespace access {
 
+// Whether the caller holds a copy of project projectId under departmentId.
+using HoldsCopy = std::function<bool(const QString &departmentId, const QString &projectId)>;
+
 void checkRead(const QString &caller, const QStringList &documentSegments);
-void checkWrite(PgConnection &db, const QString &caller, const QStringList &documentSegments);
+void checkWrite(const QString &caller, const QStringList &documentSegments, const HoldsCopy &holdsCopy);
 void checkList(const QString &caller, const QStringList &collectionSegments);
+
+// Looks it up: users/{caller}/departments/{departmentId}/projects/{projectId} exists.
+bool holdsCopy(PgConnection &db, const QString &caller, const QString &departmentId, const QString &projectId);
 
 } // namespace access
 

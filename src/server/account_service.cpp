@@ -261,7 +261,7 @@ QString AccountService::authenticate(const QString &token)
     const QByteArray raw = tokenBytes(token);
     if (raw.isEmpty())
         throw ApiError::unauthenticated(QStringLiteral("Sign in first"));
-    const PgResult rows = m_pool.inTransaction([&](PgConnection &db) {
+    const PgResult rows = m_pool.read([&](PgConnection &db) {
         return db.exec("SELECT uid FROM sessions WHERE token_hash = $1 AND revoked_at IS NULL AND expires_at > now()",
                        PgParams().bytes(tokenHash(raw)));
     });
@@ -272,7 +272,7 @@ QString AccountService::authenticate(const QString &token)
 
 AccountUser AccountService::user(const QString &uid)
 {
-    const PgResult rows = m_pool.inTransaction([&](PgConnection &db) {
+    const PgResult rows = m_pool.read([&](PgConnection &db) {
         return db.exec((QByteArray("SELECT ") + kAccountColumns + " FROM accounts WHERE uid = $1").constData(),
                        PgParams().text(uid));
     });

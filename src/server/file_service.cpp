@@ -171,7 +171,7 @@ QString FileService::issueToken(const QString &caller, const QString &objectName
 StoredFile FileService::metadata(const QString &objectName)
 {
     checkObjectName(objectName);
-    const PgResult rows = m_pool.inTransaction([&](PgConnection &db) {
+    const PgResult rows = m_pool.read([&](PgConnection &db) {
         return db.exec((QByteArray("SELECT ") + kFileColumns + " FROM files WHERE object_name = $1").constData(),
                        PgParams().text(objectName));
     });
@@ -185,7 +185,7 @@ StoredFile FileService::openWithToken(const QString &objectName, const QString &
     checkObjectName(objectName);
     const QByteArray raw = token.size() == 2 * kTokenBytes ? QByteArray::fromHex(token.toLatin1()) : QByteArray();
     const QByteArray hash = raw.size() == kTokenBytes ? hashOf(raw) : QByteArray();
-    const PgResult rows = m_pool.inTransaction([&](PgConnection &db) {
+    const PgResult rows = m_pool.read([&](PgConnection &db) {
         return db.exec((QByteArray("SELECT ") + kFileColumns
                         + ", EXISTS (SELECT 1 FROM file_tokens t WHERE t.file_id = f.id AND t.token_hash = $2) "
                           "FROM files f WHERE object_name = $1")
@@ -203,7 +203,7 @@ QByteArray FileService::readPart(const QString &objectName, qint64 offset, qint6
 {
     const qint64 seq = offset / kChunkSize;
     const qint64 within = offset % kChunkSize;
-    const PgResult rows = m_pool.inTransaction([&](PgConnection &db) {
+    const PgResult rows = m_pool.read([&](PgConnection &db) {
         return db.exec("SELECT substring(c.data FROM $3::int + 1 FOR $4::int) FROM file_chunks c "
                        "JOIN files f ON f.id = c.file_id WHERE f.object_name = $1 AND c.seq = $2",
                        PgParams().text(objectName).integer(seq).integer(within).integer(

@@ -227,7 +227,7 @@ void HttpApi::install(httplib::Server &server)
 
     server.Get("/health", [this](const Request &, Response &res) {
         try {
-            m_pool.inTransaction([](PgConnection &db) { db.exec("SELECT 1"); });
+            m_pool.read([](PgConnection &db) { db.exec("SELECT 1"); });
             res.set_content("ok\n", "text/plain");
         } catch (const std::exception &) {
             res.status = 503;

@@ -53,6 +53,12 @@ public:
     template<typename Fn>
     auto inTransaction(Fn fn) -> decltype(fn(std::declval<PgConnection &>()));
 
+    // Runs fn(PgConnection &) outside a transaction: for reads only. A
+    // connection the database dropped since its last use is replaced and fn
+    // runs again (a read changes nothing). A lost connection becomes ApiError(503).
+    template<typename Fn>
+    auto read(Fn fn) -> decltype(fn(std::declval<PgConnection &>()));
+
     // BEGIN on the lease, replacing a connection found dead once.
     void begin(Lease &lease);
 
@@ -92,6 +98,23 @@ auto PgPool::inTransaction(Fn fn) -> decltype(fn(std::declval<PgConnection &>())
         if (lease->isOpen())
             lease->execQuietly("ROLLBACK");
         throw;
+    }
+}
+
+template<typename Fn>
+auto PgPool::read(Fn fn) -> decltype(fn(std::declval<PgConnection &>()))
+{
+    Lease lease = acquire();
+    for (int attempt = 0;; ++attempt) {
+        try {
+            return fn(*lease);
+        } catch (const PgError &error) {
+            if (!error.connectionLost())
+                throw;
+            if (attempt > 0)
+                unavailable(error);
+        }
+        lease.reopen();
     }
 }
 
