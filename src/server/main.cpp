@@ -119,7 +119,11 @@ int main(int argc, char **argv)
     server->set_payload_max_length(std::size_t(std::max(config.uploadLimitBytes, HttpApi::kMaxRequestBytes)));
     server->set_read_timeout(30, 0);
     server->set_write_timeout(30, 0);
-    server->set_keep_alive_timeout(30);
+    server->set_keep_alive_timeout(5);
+    server->set_keep_alive_max_count(1000);
+    // Answers go out as soon as they are written: headers and body are separate
+    // writes, which Nagle's algorithm would hold back for the peer's delayed ACK.
+    server->set_tcp_nodelay(true);
     HttpApi api(config, pool, accounts, documents, files);
     api.install(*server);
 
