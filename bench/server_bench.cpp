@@ -100,10 +100,19 @@ struct Team {
     std::unique_ptr<test::RemoteDesktop> desktop;
 };
 
+// Made by the first benchmark that needs it, ended before the program ends
+// (its server process with it).
+std::unique_ptr<Team> &sharedTeam()
+{
+    static std::unique_ptr<Team> shared;
+    return shared;
+}
+
 Team &team()
 {
-    static Team *shared = new Team;
-    return *shared;
+    if (!sharedTeam())
+        sharedTeam() = std::make_unique<Team>();
+    return *sharedTeam();
 }
 
 double msSince(const QElapsedTimer &clock) { return clock.nsecsElapsed() / 1e6; }
@@ -201,6 +210,7 @@ int main(int argc, char **argv)
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();
+    sharedTeam().reset();
     benchmark::Shutdown();
     return 0;
 }

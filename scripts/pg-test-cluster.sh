@@ -39,7 +39,7 @@ case "$action" in
     [ -f "$data/postmaster.pid" ] && as_postgres "$bin/pg_ctl" -D "$data" -w -s -m fast stop || true
     ;;
   restart)
-    as_postgres "$bin/pg_ctl" -D "$data" -w -s -m fast \
+    as_postgres "$bin/pg_ctl" -D "$data" -l "$dir/server.log" -w -s -m fast \
       -o "-c listen_addresses='' -k $socket -c fsync=off -c max_connections=300" restart
     ;;
   *) echo "unknown action $action" >&2; exit 2 ;;

@@ -273,8 +273,9 @@ void HttpApi::install(httplib::Server &server)
 
     server.Post("/v1/documents/batch", [this, body, signedIn](const Request &req, Response &res, const ContentReader &reader) {
         answer(res, [&] {
+            const QCborMap in = body(req, reader);
             const QString caller = signedIn(req);
-            const std::vector<DocumentOperation> operations = parseOperations(body(req, reader));
+            const std::vector<DocumentOperation> operations = parseOperations(in);
             QCborArray results;
             for (const DocumentOutcome &outcome : m_documents.runBatch(caller, operations))
                 results.append(outcomeMap(outcome));
@@ -283,15 +284,15 @@ void HttpApi::install(httplib::Server &server)
     });
     server.Post("/v1/documents/list", [this, body, signedIn](const Request &req, Response &res, const ContentReader &reader) {
         answer(res, [&] {
-            const QString caller = signedIn(req);
             const QCborMap in = body(req, reader);
+            const QString caller = signedIn(req);
             sendMap(res, documentsMap(m_documents.list(caller, parseCollectionPath(wire::text(in, "collection"))), false));
         });
     });
     server.Post("/v1/documents/query", [this, body, signedIn](const Request &req, Response &res, const ContentReader &reader) {
         answer(res, [&] {
-            const QString caller = signedIn(req);
             const QCborMap in = body(req, reader);
+            const QString caller = signedIn(req);
             const QString order = wire::text(in, "order");
             if (order != QLatin1String("asc") && order != QLatin1String("desc"))
                 throw ApiError::invalid(QStringLiteral("\"order\" must be \"asc\" or \"desc\""));
@@ -303,8 +304,8 @@ void HttpApi::install(httplib::Server &server)
     server.Post("/v1/documents/user-projects",
                 [this, body, signedIn](const Request &req, Response &res, const ContentReader &reader) {
                     answer(res, [&] {
-                        const QString caller = signedIn(req);
                         const QCborMap in = body(req, reader);
+                        const QString caller = signedIn(req);
                         const QString uid = wire::text(in, "uid");
                         parseDocumentPath(QStringLiteral("users/") + uid);
                         sendMap(res, documentsMap(m_documents.userProjects(caller, uid), true));
@@ -312,23 +313,28 @@ void HttpApi::install(httplib::Server &server)
                 });
 
     server.Post("/v1/files", [this, signedIn](const Request &req, Response &res, const ContentReader &reader) {
+        const qint64 limit = m_config.uploadLimitBytes;
+        bool bodyRead = false;
         answer(res, [&] {
-            const QString caller = signedIn(req);
-            const qint64 limit = m_config.uploadLimitBytes;
             checkAnnouncedLength(req, limit, QStringLiteral("The file is larger than the server accepts"));
+            const QString caller = signedIn(req);
             std::unique_ptr<FileService::Writer> writer =
                 m_files.startUpload(caller, QString::fromStdString(req.get_param_value("folder")),
                                     QString::fromStdString(req.get_param_value("name")),
                                     QString::fromStdString(req.get_header_value("Content-Type")), limit);
             std::exception_ptr failure;
+            qint64 received = 0;
+            bodyRead = true;
             reader([&](const char *data, std::size_t size) {
+                received += qint64(size);
+                if (failure)
+                    return received <= limit; // read on to the end of the body, within reason
                 try {
                     writer->append(data, size);
-                    return true;
                 } catch (...) {
                     failure = std::current_exception();
-                    return false;
                 }
+                return !failure || received <= limit;
             });
             if (failure)
                 std::rethrow_exception(failure);
@@ -337,19 +343,30 @@ void HttpApi::install(httplib::Server &server)
             out.insert(QStringLiteral("address"), FileService::downloadPath(file.objectName, token));
             sendMap(res, out);
         });
+        // Refused before its body was read (no session, a bad folder): read it
+        // now, or the connection would take the rest of it for the next request.
+        if (!bodyRead && res.status != 413) {
+            qint64 skipped = 0;
+            reader([&skipped, limit](const char *, std::size_t size) {
+                skipped += qint64(size);
+                return skipped <= limit;
+            });
+        }
     });
     server.Post("/v1/files/address", [this, body, signedIn](const Request &req, Response &res, const ContentReader &reader) {
         answer(res, [&] {
+            const QCborMap in = body(req, reader);
             const QString caller = signedIn(req);
-            const QString objectName = wire::text(body(req, reader), "objectName");
+            const QString objectName = wire::text(in, "objectName");
             const QString token = m_files.issueToken(caller, objectName);
             sendMap(res, {{QStringLiteral("address"), FileService::downloadPath(objectName, token)}});
         });
     });
     server.Post("/v1/files/metadata", [this, body, signedIn](const Request &req, Response &res, const ContentReader &reader) {
         answer(res, [&] {
+            const QCborMap in = body(req, reader);
             signedIn(req);
-            sendMap(res, fileMap(m_files.metadata(wire::text(body(req, reader), "objectName"))));
+            sendMap(res, fileMap(m_files.metadata(wire::text(in, "objectName"))));
         });
     });
     server.Get(R"(/v1/files/(.+))", [this](const Request &req, Response &res) {

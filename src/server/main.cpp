@@ -15,11 +15,14 @@
 #include <cstdio>
 #include <memory>
 #include <pthread.h>
+#include <sys/socket.h>
 #include <thread>
 
 using namespace velmo::server;
 
 namespace {
+
+constexpr int kListenBacklog = 1024;
 
 const char *const kUsage = R"(Usage: velmo-server [--config FILE]
 
@@ -124,6 +127,14 @@ int main(int argc, char **argv)
     // Answers go out as soon as they are written: headers and body are separate
     // writes, which Nagle's algorithm would hold back for the peer's delayed ACK.
     server->set_tcp_nodelay(true);
+    // The library listens with a backlog of 5: desktops connecting at once would
+    // be dropped. Keep the listening socket to widen the backlog once bound.
+    int listening = -1;
+    server->set_socket_options([&listening](int socket) {
+        int yes = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        listening = socket;
+    });
     HttpApi api(config, pool, accounts, documents, files);
     api.install(*server);
 
@@ -136,6 +147,8 @@ int main(int argc, char **argv)
     } else if (!server->bind_to_port(host, port)) {
         return fail(QStringLiteral("cannot listen on %1:%2").arg(config.listenAddress).arg(port));
     }
+    if (listening >= 0)
+        ::listen(listening, kListenBacklog);
     std::printf("listening on %s:%d\n", host.c_str(), port);
     std::fflush(stdout);
 

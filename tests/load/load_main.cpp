@@ -83,13 +83,15 @@ public:
     bool start()
     {
         m_process = std::make_unique<QProcess>();
+        // The server's log goes to a file: a pipe nobody reads would fill up and stop it.
+        m_process->setStandardErrorFile(m_config + QStringLiteral(".log"), QIODevice::Append);
         m_process->start(QStringLiteral(VELMO_SERVER_BINARY), {QStringLiteral("--config"), m_config});
         if (!m_process->waitForStarted(10000))
             return false;
         QByteArray out;
         while (!out.contains("listening on")) {
             if (!m_process->waitForReadyRead(30000)) {
-                std::fprintf(stderr, "server: %s\n", m_process->readAllStandardError().constData());
+                std::fprintf(stderr, "the server did not say it listens; see %s.log\n", qPrintable(m_config));
                 return false;
             }
             out += m_process->readAllStandardOutput();
@@ -114,7 +116,12 @@ private:
 struct Ledger {
     std::mutex mutex;
     std::vector<double> latenciesMs;
-    std::vector<std::pair<double, std::string>> errors; // seconds since start, what
+    struct Failure {
+        double from; // seconds since start: when the request left
+        double to;   // and when it failed
+        std::string what;
+    };
+    std::vector<Failure> errors;
     long requests = 0;
     std::map<QString, std::set<QString>> notes;         // copy path -> acknowledged note ids
     std::set<QString> files;                            // acknowledged object names
@@ -168,11 +175,13 @@ private:
         const httplib::Result answer = m_client.Post(route, headers, payload, type);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
         const double at = std::chrono::duration<double>(began - m_start).count();
+        const double failedAt = std::chrono::duration<double>(Clock::now() - m_start).count();
         std::lock_guard lock(m_ledger.mutex);
         ++m_ledger.requests;
         if (!answer || answer->status != 200) {
-            m_ledger.errors.emplace_back(at, answer ? std::to_string(answer->status) + " " + route
-                                                    : std::string("no answer: ") + httplib::to_string(answer.error()));
+            m_ledger.errors.push_back({at, failedAt,
+                                       answer ? std::to_string(answer->status) + " " + route
+                                              : std::string("no answer: ") + httplib::to_string(answer.error())});
             return std::nullopt;
         }
         m_ledger.latenciesMs.push_back(ms);
@@ -378,7 +387,7 @@ int main(int argc, char **argv)
         const double from = since();
         fault();
         waitHealthy();
-        windows.emplace_back(from, since() + 1.0); // requests already in flight finish within a second
+        windows.emplace_back(from, since());
     }
     for (std::thread &t : threads)
         t.join();
@@ -418,13 +427,14 @@ int main(int argc, char **argv)
         }
     }
     int errorsOutside = 0, errorsInside = 0;
-    for (const auto &[at, what] : ledger.errors) {
-        const bool inside = std::any_of(windows.begin(), windows.end(), [at = at](const auto &w) {
-            return at >= w.first - 0.5 && at <= w.second;
+    for (const Ledger::Failure &failure : ledger.errors) {
+        // In flight during a fault window, or sent during it.
+        const bool inside = std::any_of(windows.begin(), windows.end(), [&failure](const auto &w) {
+            return failure.to >= w.first && failure.from <= w.second;
         });
         (inside ? errorsInside : errorsOutside) += 1;
         if (!inside && errorsOutside <= 5)
-            std::fprintf(stderr, "error at %.2fs: %s\n", at, what.c_str());
+            std::fprintf(stderr, "error at %.2f-%.2f s: %s\n", failure.from, failure.to, failure.what.c_str());
     }
 
     const long ok = long(ledger.latenciesMs.size());
@@ -443,6 +453,7 @@ int main(int argc, char **argv)
 
     server.kill();
     QFile::remove(config);
+    QFile::remove(config + QStringLiteral(".log"));
     server::PgConnection(options.pg).exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(database).toUtf8().constData());
     const bool passed = errorsOutside == 0 && missingNotes == 0 && missingFiles == 0 && splitTasks == 0 && strangeValues == 0;
     std::printf("%s\n", passed ? "PASSED" : "FAILED");

@@ -85,6 +85,8 @@ ServerProcess::ServerProcess(const TestDatabase &database, const QString &extraS
             << extraSettings << "\n";
     }
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    // The server's log goes to a file: a pipe nobody reads would fill up and stop it.
+    m_process.setStandardErrorFile(m_configPath + QStringLiteral(".log"));
     m_process.start(QStringLiteral(VELMO_SERVER_BINARY), {QStringLiteral("--config"), m_configPath});
     if (!m_process.waitForStarted(10000)) {
         ADD_FAILURE() << "velmo-server did not start";
@@ -99,7 +101,9 @@ ServerProcess::ServerProcess(const TestDatabase &database, const QString &extraS
             return;
         }
         if (m_process.state() == QProcess::NotRunning || !m_process.waitForReadyRead(30000)) {
-            m_output += m_process.readAllStandardError();
+            QFile log(m_configPath + QStringLiteral(".log"));
+            if (log.open(QIODevice::ReadOnly))
+                m_output += log.readAll();
             ADD_FAILURE() << "velmo-server did not start listening: " << m_output.toStdString();
             return;
         }
@@ -115,6 +119,7 @@ ServerProcess::~ServerProcess()
             kill();
     }
     QFile::remove(m_configPath);
+    QFile::remove(m_configPath + QStringLiteral(".log"));
 }
 
 void ServerProcess::kill()
