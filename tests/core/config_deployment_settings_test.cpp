@@ -63,6 +63,7 @@ storageBucket=velmo-team.example.com
 [backend]
 mode=Server
 serverUrl=https://velmo.example.com:8443/api
+serverCa=/etc/velmo/company-ca.pem
 
 [google]
 clientId=1234-abc.apps.example.com
@@ -86,6 +87,7 @@ other=file:///usr/share/velmo/other.png
     EXPECT_EQ(s.storageBucket, QStringLiteral("velmo-team.example.com"));
     EXPECT_EQ(s.backend, QStringLiteral("server"));
     EXPECT_EQ(s.serverUrl, QUrl(QStringLiteral("https://velmo.example.com:8443/api")));
+    EXPECT_EQ(s.serverCaFile, QStringLiteral("/etc/velmo/company-ca.pem"));
     EXPECT_EQ(s.googleClientId, QStringLiteral("1234-abc.apps.example.com"));
     EXPECT_EQ(s.googleClientSecret, QStringLiteral("sec,ret"));
     EXPECT_EQ(s.googleAuthorizationUrl, QUrl(QStringLiteral("http://127.0.0.1:9000/authorize")));
@@ -189,6 +191,7 @@ struct CommandLineCase {
     QStringList arguments;
     const char *config;
     const char *dataDir;
+    const char *server = "";
 };
 
 class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
@@ -198,6 +201,7 @@ TEST_P(CommandLineTest, FindsOurOptions)
     const CommandLine parsed = CommandLine::parse(QStringList{QStringLiteral("velmo")} + GetParam().arguments);
     EXPECT_EQ(parsed.configFile, QString::fromUtf8(GetParam().config));
     EXPECT_EQ(parsed.dataDir, QString::fromUtf8(GetParam().dataDir));
+    EXPECT_EQ(parsed.serverUrl, QString::fromUtf8(GetParam().server));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -215,7 +219,11 @@ INSTANTIATE_TEST_SUITE_P(
                         "", "/d"},
         CommandLineCase{"singleDash", {QStringLiteral("-config"), QStringLiteral("/a.conf")}, "/a.conf", ""},
         CommandLineCase{"lastWins", {QStringLiteral("--data-dir=/one"), QStringLiteral("--data-dir=/two")}, "", "/two"},
-        CommandLineCase{"doubleDashAlone", {QStringLiteral("--config=/c"), QStringLiteral("--")}, "/c", ""}),
+        CommandLineCase{"doubleDashAlone", {QStringLiteral("--config=/c"), QStringLiteral("--")}, "/c", ""},
+        CommandLineCase{"server", {QStringLiteral("--server"), QStringLiteral("https://velmo.example.com")}, "", "",
+                        "https://velmo.example.com"},
+        CommandLineCase{"serverJoined", {QStringLiteral("--server=http://127.0.0.1:8470"), QStringLiteral("--data-dir=/d")},
+                        "", "/d", "http://127.0.0.1:8470"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct RefusedCase {

@@ -55,3 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Store, StoreLargeListing,
                          ::testing::Values(SqliteDocumentStore::kPageSize - 1, SqliteDocumentStore::kPageSize,
                                            SqliteDocumentStore::kPageSize + 1, 2 * SqliteDocumentStore::kPageSize,
                                            2500));
+INSTANTIATE_TEST_SUITE_P(Server, StoreLargeListing,
+                         ::testing::Values(SqliteDocumentStore::kPageSize - 1, SqliteDocumentStore::kPageSize,
+                                           SqliteDocumentStore::kPageSize + 1, 2 * SqliteDocumentStore::kPageSize,
+                                           2500));

@@ -106,6 +106,11 @@ INSTANTIATE_TEST_SUITE_P(Store, StoreQueryOrder,
                                            OrderCase{"DescendingIsTheExactReverse", SortOrder::Descending,
                                                      reversed(kAscending)}),
                          [](const ::testing::TestParamInfo<OrderCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Server, StoreQueryOrder,
+                         ::testing::Values(OrderCase{"Ascending", SortOrder::Ascending, kAscending},
+                                           OrderCase{"DescendingIsTheExactReverse", SortOrder::Descending,
+                                                     reversed(kAscending)}),
+                         [](const ::testing::TestParamInfo<OrderCase> &info) { return std::string(info.param.name); });
 
 class StoreQueryTies : public test::StoreTest {};
 

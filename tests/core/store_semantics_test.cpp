@@ -176,7 +176,7 @@ const SemanticsCase kCases[] = {
      std::nullopt, kSeed},
     {"ListOfEmptyCollectionIsEmpty",
      [](std::shared_ptr<DocumentStore> s) -> QCoro::Task<QVariant> {
-         auto task = s->list(paths::departments(QStringLiteral("nobody")));
+         auto task = s->list(paths::projects(QStringLiteral("u1"), QStringLiteral("b")));
          const DocumentList docs = co_await task;
          co_return asList(docs);
      },
@@ -249,6 +249,8 @@ TEST_P(StoreSemantics, ResultAndCollectionAfterwards)
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, StoreSemantics, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<SemanticsCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Server, StoreSemantics, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<SemanticsCase> &info) { return std::string(info.param.name); });
 
 class StorePaths : public test::StoreTest {};

@@ -26,10 +26,16 @@ struct StoreHarness {
     std::shared_ptr<SqliteDocumentStore> store;
 };
 
+// The store's contract holds for every backend. A suite instantiated under the
+// name "Server" (INSTANTIATE_TEST_SUITE_P(Server, ...)) runs against a team
+// server on PostgreSQL, signed in as "u1", starting from no documents; every
+// other suite runs against the embedded store.
 class StoreTest : public ::testing::Test {
 protected:
+    void SetUp() override;
+
     StoreHarness harness;
-    std::shared_ptr<SqliteDocumentStore> &store = harness.store;
+    std::shared_ptr<DocumentStore> store = harness.store;
 };
 
 } // namespace velmo::test

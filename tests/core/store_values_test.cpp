@@ -133,6 +133,8 @@ TEST_P(StoreValueRoundTrip, ReadsBackTheSameTypeAndValue)
 
 INSTANTIATE_TEST_SUITE_P(Store, StoreValueRoundTrip, ::testing::ValuesIn(kRoundTrips),
                          [](const ::testing::TestParamInfo<RoundTrip> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Server, StoreValueRoundTrip, ::testing::ValuesIn(kRoundTrips),
+                         [](const ::testing::TestParamInfo<RoundTrip> &info) { return std::string(info.param.name); });
 
 namespace {
 
@@ -190,6 +192,8 @@ TEST_P(StoreValueRefusal, IsInvalidNamesWhereAndWritesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, StoreValueRefusal, ::testing::ValuesIn(kRefusals),
+                         [](const ::testing::TestParamInfo<Refusal> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Server, StoreValueRefusal, ::testing::ValuesIn(kRefusals),
                          [](const ::testing::TestParamInfo<Refusal> &info) { return std::string(info.param.name); });
 
 namespace {

@@ -119,7 +119,7 @@ QByteArray selectAccountsWhere(const char *condition)
 
 QString emailKey(const QString &email)
 {
-    return email.trimmed().toLower();
+    return credentials::emailKey(email);
 }
 
 std::optional<LocalAccount> findPasswordAccount(sqlite3 *db, const QString &key)

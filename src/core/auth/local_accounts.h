@@ -1,6 +1,7 @@
 #pragma once
 
 #include "auth/auth_client.h"
+#include "auth/credentials.h"
 
 #include <QString>
 
@@ -19,14 +20,6 @@ struct LocalAccount {
     QString photoUrl;
 
     AuthUser user() const { return AuthUser{uid, displayName, email, photoUrl}; }
-};
-
-// What the provider says about the person behind a Google sign-in.
-struct ProviderProfile {
-    QString subject;
-    QString email;
-    QString name;
-    QString picture;
 };
 
 // The SQL over the accounts and session tables. Every function runs on the

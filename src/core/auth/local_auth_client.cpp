@@ -1,5 +1,6 @@
 #include "auth/local_auth_client.h"
 
+#include "auth/credentials.h"
 #include "auth/local_accounts.h"
 #include "config/deployment_settings.h"
 #include "net/http_get.h"
@@ -7,11 +8,8 @@
 #include "values/platform_error.h"
 
 #include <QCoroFuture>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <sodium.h>
@@ -46,58 +44,9 @@ void ensureOpen(const QPointer<LocalAuthClient> &client)
         throw PlatformError(PlatformError::Kind::Internal, QStringLiteral("The sign-in service was closed"));
 }
 
-// Slow by design (argon2id): runs on a worker thread.
-std::optional<QByteArray> hashPassword(QByteArray password)
-{
-    char hash[crypto_pwhash_STRBYTES];
-    const int rc = crypto_pwhash_str(hash, password.constData(), static_cast<unsigned long long>(password.size()),
-                                     crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
-    sodium_memzero(password.data(), static_cast<size_t>(password.size()));
-    if (rc != 0)
-        return std::nullopt;
-    return QByteArray(hash);
-}
-
-bool verifyPassword(QByteArray hash, QByteArray password)
-{
-    const bool ok = crypto_pwhash_str_verify(hash.constData(), password.constData(),
-                                             static_cast<unsigned long long>(password.size()))
-        == 0;
-    sodium_memzero(password.data(), static_cast<size_t>(password.size()));
-    return ok;
-}
-
-// RFC 6750 b64token: anything else cannot be a bearer token (and could break the header).
-bool isBearerToken(const QString &token)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9\\-._~+/]+=*$"));
-    return token.size() <= 8192 && pattern.match(token).hasMatch();
-}
-
-// A text member, or a null string when it is absent, empty or not text.
-QString optionalText(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = object.value(key);
-    if (!value.isString() || value.toString().isEmpty())
-        return {};
-    return value.toString();
-}
-
-std::optional<ProviderProfile> parseProfile(const QByteArray &body)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (!document.isObject())
-        return std::nullopt;
-    const QJsonObject object = document.object();
-    ProviderProfile profile;
-    profile.subject = optionalText(object, QStringLiteral("sub"));
-    if (profile.subject.isEmpty())
-        return std::nullopt;
-    profile.email = optionalText(object, QStringLiteral("email"));
-    profile.name = optionalText(object, QStringLiteral("name"));
-    profile.picture = optionalText(object, QStringLiteral("picture"));
-    return profile;
-}
+using credentials::hashPassword;
+using credentials::isBearerToken;
+using credentials::verifyPassword;
 
 } // namespace
 
@@ -129,9 +78,7 @@ AuthState LocalAuthClient::currentUser() const
 
 bool LocalAuthClient::isValidEmail(const QString &email)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^[^\\s@\\p{Cc}]+@[^\\s@.\\p{Cc}]+(\\.[^\\s@.\\p{Cc}]+)+$"));
-    return email.size() <= 254 && pattern.match(email).hasMatch();
+    return credentials::isValidEmail(email);
 }
 
 QCoro::Task<AuthUser> LocalAuthClient::signInWithEmail(QString email, QString password)
@@ -165,7 +112,7 @@ QCoro::Task<AuthUser> LocalAuthClient::createAccount(QString email, QString pass
     const QString address = email.trimmed();
     if (!isValidEmail(address))
         throw authError(PlatformError::InvalidEmail, QStringLiteral("The e-mail address is not valid"));
-    if (password.toUcs4().size() < kMinimumPasswordLength)
+    if (!credentials::isStrongEnough(password))
         throw authError(PlatformError::WeakPassword,
                         QStringLiteral("The password must have at least %1 characters").arg(kMinimumPasswordLength));
     QPointer<LocalAuthClient> self(this);
@@ -211,7 +158,7 @@ QCoro::Task<AuthUser> LocalAuthClient::signInWithGoogleAccessToken(QString acces
     ensureOpen(self);
     if (response.status < 200 || response.status >= 300)
         throw providerRejected(QStringLiteral("Google did not accept the sign-in (HTTP %1)").arg(response.status));
-    const std::optional<ProviderProfile> profile = parseProfile(response.body);
+    const std::optional<ProviderProfile> profile = credentials::parseProviderProfile(response.body);
     if (!profile)
         throw providerRejected(QStringLiteral("Google's answer does not name an account"));
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "auth/auth_client.h"
+#include "auth/credentials.h"
 
 #include <QUrl>
 
@@ -20,7 +21,7 @@ struct LocalAccount;
 class LocalAuthClient : public AuthClient {
     Q_OBJECT
 public:
-    static constexpr int kMinimumPasswordLength = 6;
+    static constexpr int kMinimumPasswordLength = credentials::kMinimumPasswordLength;
 
     // Opens the client on the database and restores the signed-in account.
     // googleUserInfoUrl: where Google access tokens are exchanged for the user's
@@ -38,8 +39,7 @@ public:
     // How long the identity provider may take to answer.
     void setNetworkTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 
-    // One "@" between a local part and a domain of at least two labels, no
-    // spaces or control characters, at most 254 characters.
+    // See credentials::isValidEmail.
     static bool isValidEmail(const QString &email);
 
 private:

@@ -33,6 +33,10 @@ const std::vector<ValueOption> &valueOptions()
          QStringLiteral("The deployment settings, an INI file\n"
                         "(default: $VELMO_CONFIG, else ~/.config/velmo/velmo.conf)"),
          &CommandLine::configFile},
+        {QStringLiteral("server"), QStringLiteral("URL"),
+         QStringLiteral("Use the Velmo team server at this address instead of\n"
+                        "the backend the settings name"),
+         &CommandLine::serverUrl},
     };
     return options;
 }

@@ -63,6 +63,7 @@ DeploymentSettings DeploymentSettings::load(const QString &iniPath)
     if (const auto mode = text(ini, QStringLiteral("backend/mode")); mode && !mode->isEmpty())
         settings.backend = mode->toLower();
     readUrl(ini, QStringLiteral("backend/serverUrl"), settings.serverUrl);
+    readText(ini, QStringLiteral("backend/serverCa"), settings.serverCaFile);
 
     readText(ini, QStringLiteral("google/clientId"), settings.googleClientId);
     readText(ini, QStringLiteral("google/clientSecret"), settings.googleClientSecret);
@@ -91,6 +92,12 @@ QString DeploymentSettings::resolvePath(const QString &explicitPath)
     if (!found.isEmpty())
         return found;
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(kFileName);
+}
+
+void DeploymentSettings::useServer(const QUrl &url)
+{
+    backend = QStringLiteral("server");
+    serverUrl = url;
 }
 
 } // namespace velmo

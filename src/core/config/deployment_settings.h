@@ -6,7 +6,7 @@
 // an absent key keeps the default below. docs/velmo.conf.example shows them all.
 //
 //   [cloud]       apiKey, appId, messagingSenderId, projectId, authDomain, storageBucket
-//   [backend]     mode ("embedded" or "server"), serverUrl
+//   [backend]     mode ("embedded" or "server"), serverUrl, serverCa
 //   [google]      clientId, clientSecret, authorizationUrl, tokenUrl, userInfoUrl
 //   [thumbnails]  pdf, doc, xls, ppt, other   (addresses of the file-type pictures)
 //
@@ -41,6 +41,8 @@ struct DeploymentSettings {
     // "embedded" (the default: one SQLite database on this machine) or "server".
     QString backend = QStringLiteral("embedded");
     QUrl serverUrl;
+    // A PEM file of certificate authorities trusted for the server besides the system's.
+    QString serverCaFile;
 
     // Google sign-in. Never logged.
     QString googleClientId;
@@ -59,6 +61,9 @@ struct DeploymentSettings {
     // The file to read: the explicit path if given, else VELMO_CONFIG, else
     // "velmo.conf" in the application's XDG config location.
     static QString resolvePath(const QString &explicitPath);
+    // "--server URL": the team server at that address, whatever the file says.
+    void useServer(const QUrl &url);
+    bool usesServer() const { return backend == QLatin1String("server"); }
 };
 
 // Where this machine's data lives: --data-dir, VELMO_DATA_DIR, or the

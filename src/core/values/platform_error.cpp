@@ -21,4 +21,15 @@ QString kindName(PlatformError::Kind kind)
     return QStringLiteral("internal");
 }
 
+PlatformError::Kind kindFromName(const QString &name)
+{
+    for (PlatformError::Kind kind : {PlatformError::Kind::Authentication, PlatformError::Kind::NotFound,
+                                     PlatformError::Kind::Permission, PlatformError::Kind::Network,
+                                     PlatformError::Kind::Invalid}) {
+        if (kindName(kind) == name)
+            return kind;
+    }
+    return PlatformError::Kind::Internal;
+}
+
 } // namespace velmo

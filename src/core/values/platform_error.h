@@ -18,6 +18,8 @@ public:
     static inline const QString InvalidEmail = QStringLiteral("invalid-email");
     static inline const QString NotSignedIn = QStringLiteral("not-signed-in");
     static inline const QString ProviderRejected = QStringLiteral("provider-rejected");
+    // The team server refuses sign-ins for a while after repeated failures.
+    static inline const QString TooManyAttempts = QStringLiteral("too-many-attempts");
 
     PlatformError(Kind kind, QString message, QString code = {});
 
@@ -35,5 +37,7 @@ private:
 };
 
 QString kindName(PlatformError::Kind kind);
+// The kind kindName names; Internal for a name it never gives.
+PlatformError::Kind kindFromName(const QString &name);
 
 } // namespace velmo

@@ -1,0 +1,128 @@
+#include "files/remote_file_store.h"
+
+#include "net/api_client.h"
+#include "values/paths.h"
+
+#include <QCoroTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrlQuery>
+
+namespace velmo {
+
+namespace {
+
+// Gives the store access to the reporting side of an upload.
+class RemoteFileUpload : public FileUpload {
+public:
+    using FileUpload::FileUpload;
+    using FileUpload::fail;
+    using FileUpload::report;
+    using FileUpload::setObjectNameValue;
+};
+
+QString lastComponent(const QString &fileName)
+{
+    return fileName.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
+}
+
+QCoro::Task<> sendFile(QPointer<RemoteFileUpload> upload, std::shared_ptr<ApiClient> api,
+                       std::shared_ptr<QHash<QString, QUrl>> addresses, QString folder, QString localPath,
+                       QString fileName)
+{
+    // Nothing is reported before the caller has had the upload in hand.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!upload)
+        co_return;
+    if (!isValidPathSegment(folder)) {
+        upload->fail(QStringLiteral("\"%1\" is not a folder of the file store").arg(folder.left(64)),
+                     PlatformError::Kind::Invalid);
+        co_return;
+    }
+    auto *file = new QFile(localPath);
+    const QFileInfo info(localPath);
+    if (!info.isFile() || !file->open(QIODevice::ReadOnly)) {
+        delete file;
+        upload->fail(info.exists() ? QStringLiteral("Cannot read %1").arg(localPath)
+                                   : QStringLiteral("The file %1 does not exist").arg(localPath),
+                     info.exists() ? PlatformError::Kind::Internal : PlatformError::Kind::NotFound);
+        co_return;
+    }
+    const qint64 total = file->size();
+    const QString name = lastComponent(fileName);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("folder"), QString::fromLatin1(QUrl::toPercentEncoding(folder)));
+    query.addQueryItem(QStringLiteral("name"), QString::fromLatin1(QUrl::toPercentEncoding(name)));
+    QNetworkRequest request = api->request(QStringLiteral("/v1/files"), &query);
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension).name());
+    request.setHeader(QNetworkRequest::ContentLengthHeader, total);
+    // The manager reads the file as it sends: never the whole file in memory.
+    QNetworkReply *reply = api->network()->post(request, file);
+    file->setParent(reply);
+    upload->report({0, total, UploadProgress::State::Running});
+    QObject::connect(reply, &QNetworkReply::uploadProgress, upload.data(), [upload, total](qint64 sent, qint64) {
+        if (upload && !upload->isFinished() && sent > upload->lastProgress().transferred)
+            upload->report({sent, total, UploadProgress::State::Running});
+    });
+    // Deleting the upload stops the transfer.
+    QObject::connect(upload.data(), &QObject::destroyed, reply, &QNetworkReply::abort);
+    try {
+        const QCborMap answer = co_await api->finish(reply);
+        const QString objectName = answer.value(QStringLiteral("objectName")).toString();
+        const QUrl address = api->resolve(answer.value(QStringLiteral("address")).toString());
+        addresses->insert(objectName, address);
+        if (!upload)
+            co_return;
+        upload->setObjectNameValue(objectName);
+        upload->report({total, total, UploadProgress::State::Success});
+    } catch (const PlatformError &error) {
+        if (upload)
+            upload->fail(error.message(), error.kind());
+    }
+}
+
+} // namespace
+
+RemoteFileStore::RemoteFileStore(std::shared_ptr<ApiClient> api)
+    : m_api(std::move(api)), m_addresses(std::make_shared<QHash<QString, QUrl>>())
+{
+}
+
+RemoteFileStore::~RemoteFileStore() = default;
+
+FileUpload *RemoteFileStore::upload(const QString &folder, const QString &localPath, const QString &fileName,
+                                    QObject *parent)
+{
+    auto *upload = new RemoteFileUpload(parent);
+    sendFile(QPointer<RemoteFileUpload>(upload), m_api, m_addresses, folder, localPath, fileName);
+    return upload;
+}
+
+QCoro::Task<QUrl> RemoteFileStore::downloadUrl(QString objectName)
+{
+    if (const auto known = m_addresses->constFind(objectName); known != m_addresses->constEnd())
+        co_return *known;
+    std::shared_ptr<ApiClient> api = m_api;
+    const QString route = QStringLiteral("/v1/files/address");
+    const QCborMap request = QCborMap{{QStringLiteral("objectName"), objectName}};
+    const QCborMap answer = co_await api->post(route, request);
+    co_return api->resolve(answer.value(QStringLiteral("address")).toString());
+}
+
+QCoro::Task<FileMetadata> RemoteFileStore::metadata(QString objectName)
+{
+    std::shared_ptr<ApiClient> api = m_api;
+    const QString route = QStringLiteral("/v1/files/metadata");
+    const QCborMap request = QCborMap{{QStringLiteral("objectName"), objectName}};
+    const QCborMap answer = co_await api->post(route, request);
+    co_return FileMetadata{answer.value(QStringLiteral("size")).toInteger(),
+                           answer.value(QStringLiteral("contentType")).toString()};
+}
+
+} // namespace velmo

@@ -1,0 +1,74 @@
+#include "platform/backend.h"
+
+#include "auth/local_auth_client.h"
+#include "auth/remote_auth_client.h"
+#include "auth/session_vault.h"
+#include "files/local_file_store.h"
+#include "files/remote_file_store.h"
+#include "net/api_client.h"
+#include "store/remote_document_store.h"
+#include "store/sqlite_database.h"
+#include "store/sqlite_document_store.h"
+#include "values/platform_error.h"
+
+#include <QDir>
+
+namespace velmo {
+
+namespace {
+
+void ensureDirectory(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        throw PlatformError(PlatformError::Kind::Internal, QStringLiteral("Cannot create the directory %1").arg(path));
+}
+
+QCoro::Task<Backend> openEmbedded(DeploymentSettings settings, DataLocations locations)
+{
+    ensureDirectory(locations.dataDir);
+    std::shared_ptr<SqliteDatabase> database = co_await SqliteDatabase::open(locations.databasePath());
+    ensureDirectory(locations.filesDir());
+    Backend backend;
+    backend.store = std::make_shared<SqliteDocumentStore>(database);
+    backend.files = std::make_shared<LocalFileStore>(locations.filesDir());
+    backend.auth = co_await LocalAuthClient::open(database, settings.googleUserInfoUrl);
+    co_return backend;
+}
+
+QCoro::Task<Backend> openServer(DeploymentSettings settings)
+{
+    if (settings.serverUrl.isEmpty())
+        throw PlatformError(PlatformError::Kind::Invalid,
+                            QStringLiteral("The server backend needs serverUrl in the [backend] section of the "
+                                           "settings, or --server URL"));
+    auto api = std::make_shared<ApiClient>(settings.serverUrl, settings.serverCaFile);
+    auto vault = std::make_shared<SessionVault>(settings.serverUrl.toString(QUrl::RemoveUserInfo | QUrl::StripTrailingSlash));
+    Backend backend;
+    backend.store = std::make_shared<RemoteDocumentStore>(api);
+    backend.files = std::make_shared<RemoteFileStore>(api);
+    backend.auth = co_await RemoteAuthClient::open(api, vault);
+    co_return backend;
+}
+
+} // namespace
+
+DeploymentSettings applyCommandLine(DeploymentSettings settings, const CommandLine &commandLine)
+{
+    if (!commandLine.serverUrl.isEmpty())
+        settings.useServer(QUrl(commandLine.serverUrl, QUrl::StrictMode));
+    return settings;
+}
+
+QCoro::Task<Backend> openBackend(DeploymentSettings settings, DataLocations locations)
+{
+    if (settings.usesServer())
+        co_return co_await openServer(settings);
+    if (settings.backend != QLatin1String("embedded"))
+        throw PlatformError(PlatformError::Kind::Invalid,
+                            QStringLiteral("Unknown backend \"%1\": use mode=embedded or mode=server in the [backend] "
+                                           "section of the settings")
+                                .arg(settings.backend.left(64)));
+    co_return co_await openEmbedded(settings, locations);
+}
+
+} // namespace velmo

@@ -1,0 +1,248 @@
+#include "store/remote_document_store.h"
+
+#include "net/api_client.h"
+#include "values/cbor_codec.h"
+#include "values/ids.h"
+#include "values/platform_error.h"
+
+#include <QCborArray>
+#include <QCoroSignal>
+#include <QTimer>
+
+#include <exception>
+#include <vector>
+
+namespace velmo {
+
+// The operations of one turn of the event loop, sent together once the turn is over.
+class DocumentBatch : public QObject {
+    Q_OBJECT
+public:
+    QCborArray operations;
+    QCborArray results;
+    std::exception_ptr failure; // the request as a whole failed
+    bool sent = false;
+    bool done = false;
+
+    void complete()
+    {
+        done = true;
+        Q_EMIT finished();
+    }
+
+Q_SIGNALS:
+    void finished();
+};
+
+namespace {
+
+QCoro::Task<> sendBatch(std::shared_ptr<ApiClient> api, std::shared_ptr<DocumentBatch> batch)
+{
+    batch->sent = true;
+    try {
+        QCborMap body{{QStringLiteral("operations"), batch->operations}};
+        const QString route = QStringLiteral("/v1/documents/batch");
+        const QCborMap answer = co_await api->post(route, body);
+        batch->results = answer.value(QStringLiteral("results")).toArray();
+        if (batch->results.size() != batch->operations.size())
+            throw PlatformError(PlatformError::Kind::Internal, QStringLiteral("The server's answer could not be read"));
+    } catch (...) {
+        batch->failure = std::current_exception();
+    }
+    batch->complete();
+}
+
+// Waits for the batch and hands out the result of the operation at index.
+QCoro::Task<QCborMap> resultOf(std::shared_ptr<DocumentBatch> batch, int index)
+{
+    if (!batch->done)
+        co_await qCoro(batch.get(), &DocumentBatch::finished);
+    if (batch->failure)
+        std::rethrow_exception(batch->failure);
+    const QCborMap result = batch->results.at(index).toMap();
+    const QString error = result.value(QStringLiteral("error")).toString();
+    if (!error.isEmpty())
+        throw PlatformError(kindFromName(error), result.value(QStringLiteral("message")).toString(),
+                            result.value(QStringLiteral("code")).toString());
+    co_return result;
+}
+
+QByteArray collectionText(const CollectionPath &collection)
+{
+    if (!collection.isValid())
+        throw PlatformError(PlatformError::Kind::Invalid, QStringLiteral("No collection path given"));
+    return collection.toString().toUtf8();
+}
+
+void checkDocumentPath(const DocumentPath &path)
+{
+    if (!path.isValid() || path.segments().size() < 2)
+        throw PlatformError(PlatformError::Kind::Invalid, QStringLiteral("No document path given"));
+}
+
+Document documentFrom(const QString &id, const QCborValue &data, cbor::TextCache *texts)
+{
+    Document doc;
+    doc.id = id;
+    doc.exists = true;
+    doc.data = cbor::decode(data.toByteArray(), texts).value_or(QVariantMap());
+    return doc;
+}
+
+DocumentList documentsFrom(const QCborMap &answer)
+{
+    cbor::TextCache texts;
+    DocumentList out;
+    const QCborArray rows = answer.value(QStringLiteral("documents")).toArray();
+    out.reserve(rows.size());
+    for (const QCborValue &row : rows) {
+        const QCborArray pair = row.toArray();
+        out.append(documentFrom(pair.at(0).toString(), pair.at(1), &texts));
+    }
+    return out;
+}
+
+} // namespace
+
+RemoteDocumentStore::RemoteDocumentStore(std::shared_ptr<ApiClient> api) : m_api(std::move(api))
+{
+    Q_ASSERT(m_api);
+}
+
+RemoteDocumentStore::~RemoteDocumentStore()
+{
+    // Operations already started still go out (their callers are waiting).
+    if (m_pending && !m_pending->sent)
+        sendBatch(m_api, m_pending);
+}
+
+std::pair<std::shared_ptr<DocumentBatch>, int> RemoteDocumentStore::enqueue(const QString &op, const QString &path,
+                                                                           const QVariantMap *data)
+{
+    QCborMap operation{{QStringLiteral("op"), op}, {QStringLiteral("path"), path}};
+    if (data)
+        operation.insert(QStringLiteral("data"), cbor::encode(*data)); // refuses what cannot be stored, at once
+    if (!m_pending || m_pending->sent || m_pending->operations.size() >= kMaxBatch) {
+        auto batch = std::make_shared<DocumentBatch>();
+        m_pending = batch;
+        std::shared_ptr<ApiClient> api = m_api;
+        // Sent once everything started in this turn has joined.
+        QTimer::singleShot(0, batch.get(), [api, batch] {
+            if (!batch->sent)
+                sendBatch(api, batch);
+        });
+    }
+    m_pending->operations.append(operation);
+    return {m_pending, int(m_pending->operations.size() - 1)};
+}
+
+QCoro::Task<Document> RemoteDocumentStore::read(DocumentPath path)
+{
+    checkDocumentPath(path);
+    auto [batch, index] = enqueue(QStringLiteral("read"), path.toString(), nullptr);
+    const QCborMap result = co_await resultOf(batch, index);
+    Document doc;
+    doc.id = path.id();
+    if (result.value(QStringLiteral("exists")).toBool())
+        doc = documentFrom(path.id(), result.value(QStringLiteral("data")), nullptr);
+    co_return doc;
+}
+
+QCoro::Task<bool> RemoteDocumentStore::exists(DocumentPath path)
+{
+    checkDocumentPath(path);
+    auto [batch, index] = enqueue(QStringLiteral("exists"), path.toString(), nullptr);
+    const QCborMap result = co_await resultOf(batch, index);
+    co_return result.value(QStringLiteral("exists")).toBool();
+}
+
+QCoro::Task<> RemoteDocumentStore::replace(DocumentPath path, QVariantMap data)
+{
+    checkDocumentPath(path);
+    auto [batch, index] = enqueue(QStringLiteral("replace"), path.toString(), &data);
+    co_await resultOf(batch, index);
+}
+
+QCoro::Task<> RemoteDocumentStore::update(DocumentPath path, QVariantMap data)
+{
+    checkDocumentPath(path);
+    auto [batch, index] = enqueue(QStringLiteral("update"), path.toString(), &data);
+    co_await resultOf(batch, index);
+}
+
+QCoro::Task<> RemoteDocumentStore::merge(DocumentPath path, QVariantMap data)
+{
+    checkDocumentPath(path);
+    auto [batch, index] = enqueue(QStringLiteral("merge"), path.toString(), &data);
+    co_await resultOf(batch, index);
+}
+
+QCoro::Task<> RemoteDocumentStore::remove(DocumentPath path)
+{
+    checkDocumentPath(path);
+    auto [batch, index] = enqueue(QStringLiteral("remove"), path.toString(), nullptr);
+    co_await resultOf(batch, index);
+}
+
+QCoro::Task<QString> RemoteDocumentStore::add(CollectionPath collection, QVariantMap data)
+{
+    const QString target = QString::fromUtf8(collectionText(collection));
+    auto [batch, index] = enqueue(QStringLiteral("add"), target, &data);
+    const QCborMap result = co_await resultOf(batch, index);
+    co_return result.value(QStringLiteral("id")).toString();
+}
+
+QString RemoteDocumentStore::newId(const CollectionPath &collection)
+{
+    Q_UNUSED(collection);
+    return generateId();
+}
+
+QCoro::Task<DocumentList> RemoteDocumentStore::list(CollectionPath collection)
+{
+    const QString target = QString::fromUtf8(collectionText(collection));
+    std::shared_ptr<ApiClient> api = m_api;
+    const QString route = QStringLiteral("/v1/documents/list");
+    const QCborMap request = QCborMap{{QStringLiteral("collection"), target}};
+    const QCborMap answer = co_await api->post(route, request);
+    co_return documentsFrom(answer);
+}
+
+QCoro::Task<DocumentList> RemoteDocumentStore::query(CollectionPath collection, QString key, SortOrder order)
+{
+    const QString target = QString::fromUtf8(collectionText(collection));
+    std::shared_ptr<ApiClient> api = m_api;
+    const QCborMap body{{QStringLiteral("collection"), target},
+                        {QStringLiteral("key"), key},
+                        {QStringLiteral("order"), order == SortOrder::Descending ? QStringLiteral("desc")
+                                                                                 : QStringLiteral("asc")}};
+    const QString route = QStringLiteral("/v1/documents/query");
+    const QCborMap answer = co_await api->post(route, body);
+    co_return documentsFrom(answer);
+}
+
+QCoro::Task<LocatedDocumentList> RemoteDocumentStore::listUserProjects(QString uid)
+{
+    checkPathSegment(uid);
+    std::shared_ptr<ApiClient> api = m_api;
+    const QString route = QStringLiteral("/v1/documents/user-projects");
+    const QCborMap request = QCborMap{{QStringLiteral("uid"), uid}};
+    const QCborMap answer = co_await api->post(route, request);
+    cbor::TextCache texts;
+    LocatedDocumentList out;
+    for (const QCborValue &row : answer.value(QStringLiteral("documents")).toArray()) {
+        const QCborArray pair = row.toArray();
+        const QStringList segments = pair.at(0).toString().split(QLatin1Char('/'));
+        if (segments.size() != 6)
+            throw PlatformError(PlatformError::Kind::Internal, QStringLiteral("The server's answer could not be read"));
+        LocatedDocument found;
+        found.path = paths::project(segments.at(1), segments.at(3), segments.at(5));
+        found.document = documentFrom(segments.at(5), pair.at(1), &texts);
+        out.append(std::move(found));
+    }
+    co_return out;
+}
+
+} // namespace velmo
+
+#include "remote_document_store.moc"

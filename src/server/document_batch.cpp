@@ -1,0 +1,268 @@
+#include "document_batch.h"
+
+#include "access_rules.h"
+#include "document_paths.h"
+#include "pg_connection.h"
+
+#include "values/cbor_codec.h"
+#include "values/ids.h"
+#include "values/platform_error.h"
+
+#include <set>
+
+namespace velmo::server {
+
+namespace {
+
+using Kind = DocumentOperation::Kind;
+
+// Rows per write statement (four parameters each).
+constexpr int kRowsPerStatement = 1000;
+
+// A PostgreSQL array literal of texts: every element quoted, quotes and
+// backslashes escaped.
+QByteArray textArray(const QStringList &items)
+{
+    QByteArray out = "{";
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        out += '"';
+        for (char c : items.at(i).toUtf8()) {
+            if (c == '"' || c == '\\')
+                out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    return out + '}';
+}
+
+QString pathText(const QStringList &segments)
+{
+    return segments.join(QLatin1Char('/'));
+}
+
+QStringList segmentsOf(const QString &path)
+{
+    return path.split(QLatin1Char('/'));
+}
+
+bool patches(Kind kind)
+{
+    return kind == Kind::Update || kind == Kind::Merge;
+}
+
+bool writes(Kind kind)
+{
+    return patches(kind) || kind == Kind::Replace || kind == Kind::Remove;
+}
+
+QByteArray encodeChecked(const QVariantMap &data)
+{
+    try {
+        return cbor::encode(data);
+    } catch (const PlatformError &error) {
+        throw ApiError::from(error);
+    }
+}
+
+const char *const kLockPaths = "SELECT pg_advisory_xact_lock(hashtextextended(p, 0)) "
+                               "FROM (SELECT p FROM unnest($1::text[]) AS p ORDER BY p) AS sorted";
+const char *const kSelectLocked =
+    "SELECT d.collection, d.id, d.data FROM documents d "
+    "JOIN unnest($1::text[], $2::text[]) AS k(c, i) ON d.collection = k.c COLLATE \"C\" AND d.id = k.i COLLATE \"C\" "
+    "ORDER BY d.collection, d.id FOR UPDATE OF d";
+const char *const kSelect =
+    "SELECT d.collection, d.id, d.data FROM documents d "
+    "JOIN unnest($1::text[], $2::text[]) AS k(c, i) ON d.collection = k.c COLLATE \"C\" AND d.id = k.i COLLATE \"C\"";
+const char *const kDeleteMany =
+    "DELETE FROM documents d USING unnest($1::text[], $2::text[]) AS k(c, i) "
+    "WHERE d.collection = k.c COLLATE \"C\" AND d.id = k.i COLLATE \"C\"";
+
+} // namespace
+
+std::vector<DocumentOutcome> DocumentBatch::run(const std::vector<DocumentOperation> &operations)
+{
+    prefetch(operations);
+    std::vector<DocumentOutcome> outcomes;
+    outcomes.reserve(operations.size());
+    for (const DocumentOperation &op : operations) {
+        try {
+            outcomes.push_back(apply(op));
+        } catch (const ApiError &error) {
+            DocumentOutcome failed;
+            failed.error = error;
+            outcomes.push_back(std::move(failed));
+        }
+    }
+    flush();
+    return outcomes;
+}
+
+void DocumentBatch::prefetch(const std::vector<DocumentOperation> &operations)
+{
+    std::set<QString> locked;
+    std::set<QString> patched;
+    std::set<QString> read;
+    for (const DocumentOperation &op : operations) {
+        if (op.kind == Kind::Add)
+            continue; // a new id: nobody else can touch it
+        const QString path = pathText(op.segments);
+        if (writes(op.kind))
+            locked.insert(path);
+        if (patches(op.kind))
+            patched.insert(path);
+        else if (op.kind == Kind::Read || op.kind == Kind::Exists)
+            read.insert(path);
+    }
+    if (!locked.empty())
+        m_db.exec(kLockPaths, PgParams().text(textArray(QStringList(locked.begin(), locked.end()))));
+    const auto load = [this](const std::set<QString> &paths, const char *sql) {
+        if (paths.empty())
+            return;
+        QStringList collections;
+        QStringList ids;
+        for (const QString &path : paths) {
+            const RowKey key = rowKey(segmentsOf(path));
+            collections.append(key.collection);
+            ids.append(key.id);
+            m_working.emplace(path, Entry{}); // absent unless a row comes back
+        }
+        const PgResult rows = m_db.exec(sql, PgParams().text(textArray(collections)).text(textArray(ids)));
+        for (int r = 0; r < rows.rows(); ++r) {
+            Entry &found = m_working[rows.text(r, 0) + QLatin1Char('/') + rows.text(r, 1)];
+            found.exists = true;
+            found.data = rows.bytes(r, 2);
+        }
+    };
+    load(patched, kSelectLocked);
+    std::set<QString> onlyRead;
+    for (const QString &path : read) {
+        if (!patched.count(path))
+            onlyRead.insert(path);
+    }
+    load(onlyRead, kSelect);
+}
+
+DocumentBatch::Entry &DocumentBatch::entry(const QStringList &segments)
+{
+    const QString path = pathText(segments);
+    auto found = m_working.find(path);
+    if (found != m_working.end())
+        return found->second;
+    // Not read up front (a document the batch only replaced or removed before).
+    Entry loaded;
+    const RowKey key = rowKey(segments);
+    const PgResult rows = m_db.exec("SELECT data FROM documents WHERE collection = $1 AND id = $2",
+                                    PgParams().text(key.collection).text(key.id));
+    if (rows.rows() > 0) {
+        loaded.exists = true;
+        loaded.data = rows.bytes(0, 0);
+    }
+    return m_working.emplace(path, loaded).first->second;
+}
+
+bool DocumentBatch::holdsCopy(const QString &departmentId, const QString &projectId)
+{
+    // The batch's own changes to the caller's copies count first.
+    const QString ownCopy = QStringLiteral("users/%1/departments/%2/projects/%3").arg(m_caller, departmentId, projectId);
+    if (const auto changed = m_working.find(ownCopy); changed != m_working.end())
+        return changed->second.exists;
+    const QString cacheKey = departmentId + QLatin1Char('/') + projectId;
+    if (const auto known = m_holdings.find(cacheKey); known != m_holdings.end())
+        return known->second;
+    const bool holds = access::holdsCopy(m_db, m_caller, departmentId, projectId);
+    m_holdings.emplace(cacheKey, holds);
+    return holds;
+}
+
+void DocumentBatch::checkWrite(const QStringList &segments)
+{
+    access::checkWrite(m_caller, segments, [this](const QString &departmentId, const QString &projectId) {
+        return holdsCopy(departmentId, projectId);
+    });
+}
+
+DocumentOutcome DocumentBatch::apply(const DocumentOperation &op)
+{
+    DocumentOutcome out;
+    switch (op.kind) {
+    case Kind::Read:
+    case Kind::Exists: {
+        access::checkRead(m_caller, op.segments);
+        const Entry &found = entry(op.segments);
+        out.exists = found.exists;
+        if (found.exists && op.kind == Kind::Read)
+            out.data = found.data;
+        return out;
+    }
+    case Kind::Replace:
+        checkWrite(op.segments);
+        m_working[pathText(op.segments)] = Entry{true, op.encoded, true};
+        return out;
+    case Kind::Update:
+    case Kind::Merge: {
+        checkWrite(op.segments);
+        Entry &target = entry(op.segments);
+        if (!target.exists && op.kind == Kind::Update)
+            throw ApiError::notFound(QStringLiteral("No document at %1").arg(pathText(op.segments).left(200)));
+        QVariantMap merged = target.exists ? cbor::decode(target.data).value_or(QVariantMap()) : QVariantMap();
+        for (auto it = op.data.cbegin(); it != op.data.cend(); ++it)
+            merged.insert(it.key(), it.value());
+        target = Entry{true, encodeChecked(merged), true};
+        return out;
+    }
+    case Kind::Remove:
+        checkWrite(op.segments);
+        m_working[pathText(op.segments)] = Entry{false, QByteArray(), true};
+        return out;
+    case Kind::Add: {
+        // The new document's path decides, as for every other write.
+        checkWrite(op.segments + QStringList{QStringLiteral("new")});
+        QString id = generateId();
+        while (m_working.count(pathText(op.segments) + QLatin1Char('/') + id))
+            id = generateId();
+        m_working[pathText(op.segments) + QLatin1Char('/') + id] = Entry{true, op.encoded, true};
+        out.id = id;
+        return out;
+    }
+    }
+    return out;
+}
+
+void DocumentBatch::flush()
+{
+    QStringList removedCollections;
+    QStringList removedIds;
+    std::vector<std::pair<RowKey, const QByteArray *>> upserts;
+    for (const auto &[path, state] : m_working) {
+        if (!state.dirty)
+            continue;
+        const RowKey key = rowKey(segmentsOf(path));
+        if (state.exists) {
+            upserts.emplace_back(key, &state.data);
+        } else {
+            removedCollections.append(key.collection);
+            removedIds.append(key.id);
+        }
+    }
+    if (!removedIds.isEmpty())
+        m_db.exec(kDeleteMany, PgParams().text(textArray(removedCollections)).text(textArray(removedIds)));
+    for (std::size_t from = 0; from < upserts.size(); from += kRowsPerStatement) {
+        const std::size_t to = std::min(upserts.size(), from + kRowsPerStatement);
+        QByteArray sql = "INSERT INTO documents (collection, id, owner, data) VALUES ";
+        PgParams params;
+        for (std::size_t i = from; i < to; ++i) {
+            const int n = int(i - from) * 4;
+            sql += QByteArray(i > from ? ", " : "") + "($" + QByteArray::number(n + 1) + ", $" + QByteArray::number(n + 2)
+                + ", $" + QByteArray::number(n + 3) + ", $" + QByteArray::number(n + 4) + ")";
+            const RowKey &key = upserts[i].first;
+            params.text(key.collection).text(key.id).text(key.owner).bytes(*upserts[i].second);
+        }
+        sql += " ON CONFLICT (collection, id) DO UPDATE SET data = excluded.data";
+        m_db.exec(sql.constData(), params);
+    }
+}
+
+} // namespace velmo::server

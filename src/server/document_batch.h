@@ -1,0 +1,52 @@
+#pragma once
+
+#include "document_service.h"
+
+#include <map>
+#include <vector>
+
+namespace velmo::server {
+
+class PgConnection;
+
+// One batch of document operations inside one transaction, in few statements
+// whatever its size:
+//
+//  1. every document the batch writes is locked (an advisory lock per path, in
+//     path order, so batches touching the same documents run one after the
+//     other and never deadlock; also where a document does not exist yet);
+//  2. the documents it reads or patches are read in one statement (those it
+//     patches with their rows locked);
+//  3. the operations run in order against that working set, each checked and
+//     each with its own outcome: a refused or failing one changes nothing;
+//  4. what changed is written back in one statement per kind (upsert, delete).
+//
+// A fan-out of one change to fifty members' copies is thus a handful of round
+// trips to the database instead of a hundred and fifty.
+class DocumentBatch {
+public:
+    DocumentBatch(PgConnection &db, QString caller) : m_db(db), m_caller(std::move(caller)) {}
+
+    std::vector<DocumentOutcome> run(const std::vector<DocumentOperation> &operations);
+
+private:
+    struct Entry {
+        bool exists = false;
+        QByteArray data; // the stored CBOR map
+        bool dirty = false;
+    };
+
+    void prefetch(const std::vector<DocumentOperation> &operations);
+    Entry &entry(const QStringList &segments);
+    DocumentOutcome apply(const DocumentOperation &op);
+    void checkWrite(const QStringList &segments);
+    bool holdsCopy(const QString &departmentId, const QString &projectId);
+    void flush();
+
+    PgConnection &m_db;
+    const QString m_caller;
+    std::map<QString, Entry> m_working;  // by document path
+    std::map<QString, bool> m_holdings;  // "department/project" -> the caller holds a copy
+};
+
+} // namespace velmo::server

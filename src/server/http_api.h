@@ -1,0 +1,57 @@
+#pragma once
+
+#include "server_config.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace velmo::server {
+
+class AccountService;
+class DocumentService;
+class FileService;
+class PgPool;
+
+// The routes of the API:
+//
+//   GET  /health                       200 "ok" while the database answers, 503 otherwise
+//   POST /v1/auth/sign-up              {email, password}        -> {token, user}
+//   POST /v1/auth/sign-in              {email, password}        -> {token, user}
+//   POST /v1/auth/google               {accessToken}            -> {token, user}
+//   POST /v1/auth/sign-out             (session)                -> {}
+//   GET  /v1/auth/session              (session)                -> {user}
+//   POST /v1/documents/batch           {operations: [{op, path, data?}]} -> {results: [...]}
+//   POST /v1/documents/list            {collection}             -> {documents: [[id, data]]}
+//   POST /v1/documents/query           {collection, key, order} -> {documents: [[id, data]]}
+//   POST /v1/documents/user-projects   {uid}                    -> {documents: [[path, data]]}
+//   POST /v1/files?folder=F&name=N     the file's bytes         -> {objectName, address, size, contentType}
+//   POST /v1/files/address             {objectName}             -> {address}
+//   POST /v1/files/metadata            {objectName}             -> {size, contentType}
+//   GET  /v1/files/<object>?token=T    the file's bytes, streamed
+//
+// Every route but /health and file downloads wants "Authorization: Bearer <session token>".
+// Failures answer with their status and {error: kind, message, code?}.
+class HttpApi {
+public:
+    static constexpr qint64 kMaxRequestBytes = 16 * 1024 * 1024;
+    static constexpr qint64 kMaxDocumentBytes = 1024 * 1024;
+    static constexpr int kMaxOperations = 1000;
+
+    HttpApi(const ServerConfig &config, PgPool &pool, AccountService &accounts, DocumentService &documents,
+            FileService &files)
+        : m_config(config), m_pool(pool), m_accounts(accounts), m_documents(documents), m_files(files)
+    {
+    }
+
+    void install(httplib::Server &server);
+
+private:
+    const ServerConfig m_config;
+    PgPool &m_pool;
+    AccountService &m_accounts;
+    DocumentService &m_documents;
+    FileService &m_files;
+};
+
+} // namespace velmo::server

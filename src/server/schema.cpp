@@ -1,0 +1,99 @@
+#include "schema.h"
+
+#include "pg_pool.h"
+
+#include <array>
+
+namespace velmo::server {
+
+namespace {
+
+// Text columns that identify things compare byte by byte ("C"), the order the
+// embedded store lists documents in.
+constexpr std::array kSteps = {
+    R"sql(
+CREATE TABLE documents (
+    collection text COLLATE "C" NOT NULL,
+    id text COLLATE "C" NOT NULL,
+    owner text COLLATE "C" NOT NULL,
+    data bytea NOT NULL,
+    PRIMARY KEY (collection, id)
+);
+-- One user's projects of every department.
+CREATE INDEX documents_user_projects ON documents (owner, collection, id)
+    WHERE collection ~ '^users/[^/]+/departments/[^/]+/projects$';
+CREATE TABLE accounts (
+    uid text COLLATE "C" PRIMARY KEY,
+    email text NOT NULL,
+    email_key text NOT NULL,
+    password_hash text,
+    display_name text,
+    photo_url text,
+    provider text NOT NULL,
+    provider_subject text,
+    created_at timestamptz NOT NULL DEFAULT now(),
+    UNIQUE (provider, provider_subject)
+);
+CREATE UNIQUE INDEX accounts_password_email ON accounts (email_key) WHERE provider = 'password';
+CREATE TABLE sessions (
+    token_hash bytea PRIMARY KEY,
+    uid text NOT NULL REFERENCES accounts (uid) ON DELETE CASCADE,
+    created_at timestamptz NOT NULL DEFAULT now(),
+    expires_at timestamptz NOT NULL,
+    revoked_at timestamptz
+);
+CREATE INDEX sessions_uid ON sessions (uid);
+CREATE TABLE sign_in_failures (
+    subject text NOT NULL,
+    failed_at timestamptz NOT NULL DEFAULT now()
+);
+CREATE INDEX sign_in_failures_subject ON sign_in_failures (subject, failed_at);
+CREATE TABLE files (
+    id text COLLATE "C" PRIMARY KEY,
+    object_name text COLLATE "C" NOT NULL UNIQUE,
+    owner text NOT NULL REFERENCES accounts (uid) ON DELETE CASCADE,
+    content_type text NOT NULL,
+    size bigint NOT NULL,
+    chunk_size integer NOT NULL,
+    created_at timestamptz NOT NULL DEFAULT now()
+);
+CREATE TABLE file_chunks (
+    file_id text COLLATE "C" NOT NULL REFERENCES files (id) ON DELETE CASCADE,
+    seq integer NOT NULL,
+    data bytea NOT NULL,
+    PRIMARY KEY (file_id, seq)
+);
+CREATE TABLE file_tokens (
+    token_hash bytea PRIMARY KEY,
+    file_id text COLLATE "C" NOT NULL REFERENCES files (id) ON DELETE CASCADE
+);
+)sql",
+};
+
+// Any number; only this server takes it.
+constexpr const char *kMigrationLock = "SELECT pg_advisory_xact_lock(4702113)";
+
+} // namespace
+
+int schemaVersion()
+{
+    return int(kSteps.size());
+}
+
+int migrate(PgPool &pool)
+{
+    return pool.inTransaction([](PgConnection &db) {
+        db.exec(kMigrationLock);
+        db.exec("CREATE TABLE IF NOT EXISTS schema_version (version integer NOT NULL, "
+                "applied_at timestamptz NOT NULL DEFAULT now())");
+        const PgResult current = db.exec("SELECT coalesce(max(version), 0)::bigint FROM schema_version");
+        int version = int(current.bigint(0, 0));
+        for (; version < int(kSteps.size()); ++version) {
+            db.execScript(kSteps[std::size_t(version)]);
+            db.exec("INSERT INTO schema_version (version) VALUES ($1)", PgParams().integer(version + 1));
+        }
+        return version;
+    });
+}
+
+} // namespace velmo::server

@@ -1,0 +1,85 @@
+#include "server_config.h"
+
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QSettings>
+
+namespace velmo::server {
+
+bool ServerConfig::listensOnLoopback() const
+{
+    if (listenAddress == QLatin1String("localhost"))
+        return true;
+    const QHostAddress address(listenAddress);
+    return !address.isNull() && address.isLoopback();
+}
+
+std::optional<QString> ServerConfig::load(const QString &path, ServerConfig &config)
+{
+    if (!QFileInfo(path).isReadable())
+        return QStringLiteral("Cannot read the settings file %1").arg(path);
+    QSettings ini(path, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError)
+        return QStringLiteral("The settings file %1 is not a valid INI file").arg(path);
+    const auto text = [&ini](const char *key, const QString &fallback) {
+        const QVariant value = ini.value(QString::fromLatin1(key));
+        // An unquoted value with commas comes back as a list.
+        if (value.typeId() == QMetaType::QStringList)
+            return value.toStringList().join(QLatin1Char(','));
+        return value.isValid() ? value.toString().trimmed() : fallback;
+    };
+    const auto number = [&ini](const char *key, qint64 fallback, qint64 low, qint64 high) -> std::optional<qint64> {
+        const QVariant value = ini.value(QString::fromLatin1(key));
+        if (!value.isValid())
+            return fallback;
+        bool ok = false;
+        const qint64 n = value.toString().trimmed().toLongLong(&ok);
+        if (!ok || n < low || n > high)
+            return std::nullopt;
+        return n;
+    };
+    config.listenAddress = text("server/listen", config.listenAddress);
+    const auto port = number("server/port", config.port, 0, 65535);
+    const auto threads = number("server/threads", config.threads, 1, 1024);
+    const QString plain = text("server/allowPlainHttp", QStringLiteral("false")).toLower();
+    config.allowPlainHttp = plain == QLatin1String("true") || plain == QLatin1String("yes") || plain == QLatin1String("1");
+    config.tlsCertificate = text("tls/certificate", config.tlsCertificate);
+    config.tlsKey = text("tls/key", config.tlsKey);
+    config.databaseConnection = text("database/connection", config.databaseConnection);
+    const auto pool = number("database/poolSize", config.poolSize, 1, 1000);
+    const QString userInfo = text("google/userInfoUrl", config.googleUserInfoUrl.toString());
+    config.googleUserInfoUrl = QUrl(userInfo, QUrl::StrictMode);
+    const auto upload = number("limits/uploadBytes", config.uploadLimitBytes, 1, qint64(1) << 40);
+    const auto hours = number("limits/sessionHours", config.sessionLifetime.count(), 1, 24 * 3650);
+    if (!port)
+        return QStringLiteral("server/port must be a number from 0 to 65535");
+    if (!threads)
+        return QStringLiteral("server/threads must be a number from 1 to 1024");
+    if (!pool)
+        return QStringLiteral("database/poolSize must be a number from 1 to 1000");
+    if (!upload)
+        return QStringLiteral("limits/uploadBytes must be a positive number");
+    if (!hours)
+        return QStringLiteral("limits/sessionHours must be a positive number of hours");
+    config.port = int(*port);
+    config.threads = int(*threads);
+    config.poolSize = int(*pool);
+    config.uploadLimitBytes = *upload;
+    config.sessionLifetime = std::chrono::hours(*hours);
+    return std::nullopt;
+}
+
+std::optional<QString> ServerConfig::problem() const
+{
+    if (tlsCertificate.isEmpty() != tlsKey.isEmpty())
+        return QStringLiteral("tls/certificate and tls/key go together");
+    if (!usesTls() && !listensOnLoopback() && !allowPlainHttp)
+        return QStringLiteral("Plain HTTP is served on loopback only: set tls/certificate and tls/key, "
+                              "or server/allowPlainHttp = true behind a TLS proxy");
+    const QString scheme = googleUserInfoUrl.scheme();
+    if (!googleUserInfoUrl.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+        return QStringLiteral("google/userInfoUrl must be an http(s) address");
+    return std::nullopt;
+}
+
+} // namespace velmo::server

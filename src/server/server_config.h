@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+
+namespace velmo::server {
+
+// The administrator's settings, read from an INI file (docs/velmo-server.conf.example):
+//
+//   [server]    listen (address), port (0: any free port), threads, allowPlainHttp
+//   [tls]       certificate, key (PEM files; HTTPS is served when both are set)
+//   [database]  connection (a libpq connection string), poolSize
+//   [google]    userInfoUrl
+//   [limits]    uploadBytes, sessionHours
+struct ServerConfig {
+    QString listenAddress = QStringLiteral("127.0.0.1");
+    int port = 8470;
+    int threads = 16;
+    // Plain HTTP on an address other than loopback only when the administrator says so.
+    bool allowPlainHttp = false;
+    QString tlsCertificate;
+    QString tlsKey;
+    QString databaseConnection = QStringLiteral("dbname=velmo");
+    int poolSize = 8;
+    QUrl googleUserInfoUrl = QUrl(QStringLiteral("https://openidconnect.googleapis.com/v1/userinfo"));
+    qint64 uploadLimitBytes = 100LL * 1024 * 1024;
+    std::chrono::hours sessionLifetime{24 * 30};
+
+    bool usesTls() const { return !tlsCertificate.isEmpty() && !tlsKey.isEmpty(); }
+    bool listensOnLoopback() const;
+
+    // Reads the file; absent keys keep their defaults. Returns an error text
+    // for a file that cannot be read or a value that makes no sense.
+    static std::optional<QString> load(const QString &path, ServerConfig &config);
+    // Why the server must not start with these settings, if it must not.
+    std::optional<QString> problem() const;
+};
+
+} // namespace velmo::server

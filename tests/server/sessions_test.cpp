@@ -1,0 +1,99 @@
+#include "team_fixture.h"
+
+#include "net/api_client.h"
+#include "values/platform_error.h"
+
+#include <httplib.h>
+
+using namespace velmo;
+
+namespace {
+
+enum class Token { Missing, Forged, Malformed, Expired, Revoked, Live };
+
+struct SessionCase {
+    const char *name;
+    Token token;
+    bool accepted;
+};
+
+void PrintTo(const SessionCase &c, std::ostream *os) { *os << c.name; }
+
+class Sessions : public test::TeamFixture, public ::testing::WithParamInterface<SessionCase> {
+protected:
+    // A session of its own for "carol", in the state the case wants.
+    QString tokenFor(Token kind)
+    {
+        if (kind == Token::Missing)
+            return {};
+        if (kind == Token::Forged)
+            return QString(64, QLatin1Char('a'));
+        if (kind == Token::Malformed)
+            return QString(64, QLatin1Char('z')); // the length of a token, not hex
+        test::RemoteDesktop fresh(server().url());
+        test::runTask(fresh.auth->signInWithEmail(QStringLiteral("carol@example.com"), test::kSeededPassword));
+        const QString token = fresh.api->sessionToken();
+        if (kind == Token::Expired)
+            database().exec(QStringLiteral("UPDATE sessions SET expires_at = now() - interval '1 second' "
+                                           "WHERE created_at = (SELECT max(created_at) FROM sessions WHERE uid = 'carol')"));
+        if (kind == Token::Revoked)
+            test::runTask(fresh.auth->signOut());
+        return token;
+    }
+};
+
+TEST_P(Sessions, OnlyALiveSessionIsAccepted)
+{
+    const SessionCase c = GetParam();
+    const QString token = tokenFor(c.token);
+    httplib::Client client(server().url().toString().toStdString());
+    httplib::Headers headers;
+    if (!token.isEmpty())
+        headers.emplace("Authorization", "Bearer " + token.toStdString());
+    const auto answer = client.Get("/v1/auth/session", headers);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, c.accepted ? 200 : 401) << answer->body;
+
+    // The desktop sees the same as an authentication error, and nothing is written.
+    const QString countCarolsTasks = QStringLiteral("SELECT count(*)::text FROM documents WHERE owner = 'carol' AND id = 'x'");
+    test::RemoteDesktop desktop(server().url());
+    desktop.api->setSessionToken(token);
+    const DocumentPath target = projectOf("carol").collection(QStringLiteral("tasks")).document(QStringLiteral("x"));
+    try {
+        test::runTask(desktop.store->replace(target, {{QStringLiteral("a"), qint64(1)}}));
+        EXPECT_TRUE(c.accepted);
+        EXPECT_EQ(database().value(countCarolsTasks), QStringLiteral("1"));
+    } catch (const PlatformError &e) {
+        EXPECT_FALSE(c.accepted) << e.what();
+        EXPECT_EQ(e.kind(), PlatformError::Kind::Authentication);
+        EXPECT_EQ(database().value(countCarolsTasks), QStringLiteral("0"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, Sessions,
+                         ::testing::Values(SessionCase{"Missing", Token::Missing, false},
+                                           SessionCase{"Forged", Token::Forged, false},
+                                           SessionCase{"Malformed", Token::Malformed, false},
+                                           SessionCase{"Expired", Token::Expired, false},
+                                           SessionCase{"RevokedBySignOut", Token::Revoked, false},
+                                           SessionCase{"Live", Token::Live, true}),
+                         [](const ::testing::TestParamInfo<SessionCase> &info) { return std::string(info.param.name); });
+
+class SessionEnd : public test::TeamFixture {};
+
+// A session that ends on the server signs the desktop out by itself.
+TEST_F(SessionEnd, ExpiredSessionSignsTheDesktopOut)
+{
+    test::RemoteDesktop fresh(server().url());
+    test::runTask(fresh.auth->signInWithEmail(QStringLiteral("carol@example.com"), test::kSeededPassword));
+    ASSERT_TRUE(fresh.auth->currentUser());
+    database().exec(QStringLiteral("UPDATE sessions SET expires_at = now() - interval '1 second' WHERE uid = 'carol'"));
+    EXPECT_THROW(test::runTask(fresh.store->read(paths::user(QStringLiteral("carol")))), PlatformError);
+    EXPECT_FALSE(fresh.auth->currentUser());
+    EXPECT_FALSE(fresh.api->hasSession());
+    // Carol's other desktop (the fixture's) was signed in before: its session ended too.
+    EXPECT_THROW(test::runTask(desktop("carol").store->read(paths::user(QStringLiteral("carol")))), PlatformError);
+    test::runTask(desktop("carol").auth->signInWithEmail(QStringLiteral("carol@example.com"), test::kSeededPassword));
+}
+
+} // namespace
