@@ -1,20 +1,17 @@
 #include "startup/startup.h"
 
-#include "auth/local_auth_client.h"
 #include "config/command_line.h"
 #include "config/deployment_settings.h"
 #include "config/preferences.h"
 #include "controllers/auth_controller.h"
 #include "files/image_cache.h"
-#include "files/local_file_store.h"
 #include "kit/fonts.h"
 #include "kit/resources.h"
+#include "platform/backend.h"
 #include "shell/main_window.h"
 #include "startup/my_app.h"
 #include "state/platform.h"
 #include "state/service_locator.h"
-#include "store/sqlite_database.h"
-#include "store/sqlite_document_store.h"
 #include "values/platform_error.h"
 
 #include <QApplication>
@@ -32,7 +29,6 @@ namespace {
 
 constexpr int kImageCacheMaxAgeDays = 15;
 constexpr int kDefaultFontSize = 14;
-const QString kEmbeddedBackend = QStringLiteral("embedded");
 
 // The data directory must exist and take new files before the database is opened there.
 void ensureWritableDirectory(const QString &dir, const QString &what)
@@ -81,36 +77,36 @@ StartupOptions StartupOptions::fromCommandLine(const CommandLine &commandLine)
     StartupOptions options;
     options.configFile = commandLine.configFile;
     options.dataDir = commandLine.dataDir;
+    options.serverUrl = commandLine.serverUrl;
     return options;
 }
 
 QCoro::Task<std::shared_ptr<Platform>> openPlatform(StartupOptions options)
 {
     auto platform = std::make_shared<Platform>();
-    platform->settings = DeploymentSettings::load(DeploymentSettings::resolvePath(options.configFile));
-    if (platform->settings.backend != kEmbeddedBackend)
-        throw PlatformError(PlatformError::Kind::Invalid,
-                            QStringLiteral("The backend \"%1\" is not available in this version of Velmo; "
-                                           "use mode=embedded in the [backend] section of the settings.")
-                                .arg(platform->settings.backend));
+    CommandLine commandLine;
+    commandLine.serverUrl = options.serverUrl;
+    platform->settings =
+        applyCommandLine(DeploymentSettings::load(DeploymentSettings::resolvePath(options.configFile)), commandLine);
     platform->locations = DataLocations::resolve(options.dataDir);
     if (!options.cacheDir.isEmpty())
         platform->locations.cacheDir = options.cacheDir;
 
     platform->preferences = co_await Preferences::open(options.preferencesFile);
 
-    ensureWritableDirectory(platform->locations.dataDir, QStringLiteral("data directory"));
-    std::shared_ptr<SqliteDatabase> database = co_await SqliteDatabase::open(platform->locations.databasePath());
-    platform->store = std::make_shared<SqliteDocumentStore>(database);
-
-    ensureWritableDirectory(platform->locations.filesDir(), QStringLiteral("file directory"));
-    platform->files = std::make_shared<LocalFileStore>(platform->locations.filesDir());
+    if (!platform->settings.usesServer()) {
+        ensureWritableDirectory(platform->locations.dataDir, QStringLiteral("data directory"));
+        ensureWritableDirectory(platform->locations.filesDir(), QStringLiteral("file directory"));
+    }
+    Backend backend = co_await openBackend(platform->settings, platform->locations);
+    platform->store = std::move(backend.store);
+    platform->files = std::move(backend.files);
 
     auto images = std::make_shared<ImageCache>(platform->locations.imageCacheDir());
     co_await images->open(kImageCacheMaxAgeDays);
     platform->images = images;
 
-    platform->auth = co_await LocalAuthClient::open(database, platform->settings.googleUserInfoUrl);
+    platform->auth = std::move(backend.auth);
     co_return platform;
 }
 

@@ -17,6 +17,8 @@ struct Platform;
 struct StartupOptions {
     QString configFile;
     QString dataDir;
+    // A team server to use instead of the backend the settings name (--server URL).
+    QString serverUrl;
     // The image cache's directory; empty: "images" in the XDG cache location.
     QString cacheDir;
     // The preferences file; empty: Preferences::defaultPath().
@@ -26,7 +28,7 @@ struct StartupOptions {
 };
 
 // Opens the platform services, each awaited in turn: the preferences, the
-// document store on the data directory's database, the file store, the image
+// document store (the data directory's database, or a team server), the file store, the image
 // cache (dropping entries older than 15 days) and the authentication client.
 // Throws PlatformError naming the step that failed; nothing is registered.
 QCoro::Task<std::shared_ptr<Platform>> openPlatform(StartupOptions options);
