@@ -56,7 +56,7 @@ struct Team {
         desktop = std::make_unique<test::RemoteDesktop>(server.url());
         test::runTask(desktop->auth->signInWithEmail(memberUid(0) + QStringLiteral("@example.com"), test::kSeededPassword));
         // The lead's own copy first: holding it is what lets the lead write the others'.
-        bench::waitVoid(desktop->store->replace(paths::project(memberUid(0), QStringLiteral("d"), QStringLiteral("p")), {}));
+        bench::run(desktop->store->replace(paths::project(memberUid(0), QStringLiteral("d"), QStringLiteral("p")), {}));
         std::vector<QCoro::Task<>> writes;
         for (int i = 0; i < kMembers; ++i) {
             writes.push_back(desktop->store->replace(paths::project(memberUid(i), QStringLiteral("d"), QStringLiteral("p")),
@@ -64,7 +64,7 @@ struct Team {
             writes.push_back(desktop->store->replace(taskOf(memberUid(i)), task(QStringLiteral("todo"))));
         }
         for (auto &write : writes)
-            bench::waitVoid(std::move(write));
+            bench::run(std::move(write));
         for (int from = 0; from < kBoardTasks; from += 500) {
             std::vector<QCoro::Task<QString>> adds;
             for (int i = from; i < from + 500; ++i) {
@@ -73,7 +73,7 @@ struct Team {
                 adds.push_back(desktop->store->add(board(), t));
             }
             for (auto &add : adds)
-                bench::wait(std::move(add));
+                bench::run(std::move(add));
         }
     }
 
@@ -132,7 +132,7 @@ void FanOut50(benchmark::State &state)
             for (int i = 0; i < kMembers; ++i)
                 updates.push_back(t.desktop->store->update(taskOf(memberUid(i)), {{QStringLiteral("status"), status}}));
             for (auto &update : updates)
-                bench::waitVoid(std::move(update));
+                bench::run(std::move(update));
             serverMs += msSince(clock);
 
             const QByteArray bytes = cbor::encode(Team::task(status));
@@ -164,7 +164,7 @@ void OpenBoard(benchmark::State &state)
         for (int round = 0; round < kRounds / 4; ++round) {
             QElapsedTimer clock;
             clock.start();
-            const DocumentList docs = bench::wait(t.desktop->store->list(Team::board()));
+            const DocumentList docs = bench::run(t.desktop->store->list(Team::board()));
             serverMs += msSince(clock);
             if (docs.size() != kBoardTasks)
                 state.SkipWithError("the server missed documents");
