@@ -87,7 +87,10 @@ ServerProcess::ServerProcess(const TestDatabase &database, const QString &extraS
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     // The server's log goes to a file: a pipe nobody reads would fill up and stop it.
     m_process.setStandardErrorFile(m_configPath + QStringLiteral(".log"));
-    m_process.start(QStringLiteral(VELMO_SERVER_BINARY), {QStringLiteral("--config"), m_configPath});
+    // VELMO_SERVER_BINARY in the environment runs another build of the server
+    // (one under AddressSanitizer, say) through the same tests.
+    const QString binary = qEnvironmentVariable("VELMO_SERVER_BINARY", QStringLiteral(VELMO_SERVER_BINARY));
+    m_process.start(binary, {QStringLiteral("--config"), m_configPath});
     if (!m_process.waitForStarted(10000)) {
         ADD_FAILURE() << "velmo-server did not start";
         return;
