@@ -1,6 +1,7 @@
 #include "controllers/department_controller.h"
 
 #include "controllers/profile_controller.h"
+#include "controllers/shared_projects_controller.h"
 #include "controllers/title_search.h"
 #include "services/snack_bars.h"
 #include "state/platform.h"
@@ -63,9 +64,16 @@ QCoro::Task<> DepartmentController::getDepartmentInfo(QString uid, QString depar
     try {
         auto store = platform().store;
         const Document doc = co_await store->read(paths::department(uid, departmentId));
-        if (!doc.exists)
-            co_return;
-        currentDepartment = Department::fromSnap(doc);
+        if (doc.exists) {
+            currentDepartment = Department::fromSnap(doc);
+        } else {
+            // A project shared with this user lies under its creator's department,
+            // which this user's tree does not hold.
+            Department shared;
+            shared.departmentId = departmentId;
+            shared.title = SharedProjectsController::kTitle;
+            currentDepartment = shared;
+        }
         notifyObservers();
     } catch (const std::exception &) {
         // Reported nowhere: the heading keeps the department shown before.

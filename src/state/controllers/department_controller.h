@@ -37,7 +37,8 @@ public:
     QCoro::Task<> newDepartment(QDateTime createdAt, QString title, QString uid,
                                 std::function<void()> onCreated = {});
     // Reads users/{uid}/departments/{departmentId} into currentDepartment; a failed read
-    // keeps the former value.
+    // keeps the former value. A department the tree does not hold (the creator's
+    // department of a project shared with the user) reads as "Shared with me".
     QCoro::Task<> getDepartmentInfo(QString uid, QString departmentId);
 };
 

@@ -6,12 +6,14 @@
 #include "controllers/department_controller.h"
 #include "controllers/profile_controller.h"
 #include "controllers/project_controller.h"
+#include "controllers/shared_projects_controller.h"
 #include "departments/create_department_popup.h"
 #include "departments/department_box.h"
 #include "kit/auto_size_text.h"
 #include "kit/grid_area.h"
 #include "kit/grid_search_row.h"
 #include "kit/txt.h"
+#include "members/shared_with_me_tile.h"
 #include "shell/navigator.h"
 #include "state/service_locator.h"
 
@@ -57,6 +59,10 @@ DepartmentsGrid::DepartmentsGrid(QWidget *parent)
             .bindTile =
                 [this](QWidget *tile, int, int index) {
                     auto *box = static_cast<DepartmentBox *>(tile);
+                    if (index >= m_shown.size()) {
+                        bindSharedWithMeTile(box);
+                        return;
+                    }
                     const Department &d = m_shown.at(index);
                     box->setContent(d.iconCode, d.title.value_or(QString()));
                     if (d.departmentId && !d.departmentId->isEmpty())
@@ -68,7 +74,8 @@ DepartmentsGrid::DepartmentsGrid(QWidget *parent)
         parent),
       m_profile(ServiceLocator::instance().findOrCreate<ProfileController>()),
       m_departments(ServiceLocator::instance().findOrCreate<DepartmentController>()),
-      m_projects(ServiceLocator::instance().findOrCreate<ProjectController>()), m_uid(signedInUid())
+      m_projects(ServiceLocator::instance().findOrCreate<ProjectController>()),
+      m_shared(ServiceLocator::instance().findOrCreate<SharedProjectsController>()), m_uid(signedInUid())
 {
     setObjectName(QStringLiteral("departmentsGrid"));
     TxtOptions headingStyle;
@@ -95,13 +102,16 @@ DepartmentsGrid::DepartmentsGrid(QWidget *parent)
     m_departments->departmentSearchText.observe(this, redrawSoon);
     m_departments->searchedDepartments.observe(this, redrawSoon);
     m_departments->departmentsAtTop.observe(this, redrawSoon);
+    m_shared->sharedProjects().observe(this, redrawSoon);
 
     // After the first frame: the user document, then the departments, without waiting.
     const QString uid = m_uid;
     const auto profile = m_profile;
-    QTimer::singleShot(0, this, [uid, profile] {
+    const auto shared = m_shared;
+    QTimer::singleShot(0, this, [uid, profile, shared] {
         profile->updateUserData(uid);
         profile->getDepartments();
+        shared->getSharedProjects(uid);
     });
     flushRedraw();
 }
@@ -153,7 +163,8 @@ void DepartmentsGrid::redraw()
         setBody(Body::Loading);
         return;
     }
-    if (!hasDepartments) {
+    const bool sharedTile = showsSharedWithMeTile(*m_shared, m_departments->departmentSearchText());
+    if (!hasDepartments && !sharedTile) {
         setBody(Body::Empty);
         return;
     }
@@ -161,9 +172,10 @@ void DepartmentsGrid::redraw()
         ? m_profile->departments()
         : m_departments->searchedDepartments();
     setBody(Body::Grid);
-    if (wanted != m_shown || grid()->sections().isEmpty()) {
+    if (wanted != m_shown || sharedTile != m_sharedTileShown || grid()->sections().isEmpty()) {
         m_shown = wanted;
-        grid()->setSections({TileGridView::Section{QString(), int(m_shown.size())}});
+        m_sharedTileShown = sharedTile;
+        grid()->setSections({TileGridView::Section{QString(), int(m_shown.size()) + (sharedTile ? 1 : 0)}});
     }
 }
 

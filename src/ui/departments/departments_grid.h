@@ -11,6 +11,7 @@ class DepartmentController;
 class Navigator;
 class ProfileController;
 class ProjectController;
+class SharedProjectsController;
 
 // The home screen after sign-in: the signed-in user's departments as tiles,
 // oldest first, a search by title, and the plus icon that creates a department.
@@ -37,9 +38,11 @@ private:
     std::shared_ptr<ProfileController> m_profile;
     std::shared_ptr<DepartmentController> m_departments;
     std::shared_ptr<ProjectController> m_projects;
+    std::shared_ptr<SharedProjectsController> m_shared;
     QString m_uid;
     class AutoSizeText *m_heading = nullptr;
     QList<Department> m_shown;
+    bool m_sharedTileShown = false;
 };
 
 } // namespace velmo

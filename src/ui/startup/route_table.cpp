@@ -3,6 +3,8 @@
 #include "auth/auth_screen.h"
 #include "dashboard/project_dashboard.h"
 #include "departments/departments_grid.h"
+#include "members/project_members_list.h"
+#include "members/shared_projects_grid.h"
 #include "profile/end_drawer_widget.h"
 #include "projects/projects_grid.h"
 #include "shell/navigator.h"
@@ -20,6 +22,8 @@ void registerRoutes(Navigator &navigator)
     DepartmentsGrid::registerRoute(navigator);
     ProjectsGrid::registerRoute(navigator);
     ProjectDashboard::registerRoute(navigator);
+    ProjectMembersList::registerRoute(navigator);
+    SharedProjectsGrid::registerRoute(navigator);
     Timeline::registerRoute(navigator);
 }
 

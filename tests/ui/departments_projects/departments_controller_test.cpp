@@ -109,11 +109,14 @@ TEST_F(DepartmentsController, FailedCreationKeepsThePopupOpen)
     EXPECT_EQ(test::snackBars().last().message, QStringLiteral("Something went wrong, Please try again"));
 }
 
-TEST_F(DepartmentsController, DepartmentInfoReadsOneDocumentAndKeepsItOnFailure)
+// A department the user's tree does not hold is the creator's department of a
+// project shared with the user: it reads as "Shared with me", under its own id.
+TEST_F(DepartmentsController, DepartmentInfoReadsOneDocumentAndNamesAMissingOneSharedWithMe)
 {
     const QString id = seedDepartment(QStringLiteral("Lab"), 1);
     runTask(departments->getDepartmentInfo(uid, id));
     EXPECT_EQ(departments->currentDepartment().title, QStringLiteral("Lab"));
     runTask(departments->getDepartmentInfo(uid, QStringLiteral("missing")));
-    EXPECT_EQ(departments->currentDepartment().title, QStringLiteral("Lab"));
+    EXPECT_EQ(departments->currentDepartment().title, QStringLiteral("Shared with me"));
+    EXPECT_EQ(departments->currentDepartment().departmentId, QStringLiteral("missing"));
 }

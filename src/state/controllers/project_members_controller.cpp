@@ -1,0 +1,203 @@
+#include "controllers/project_members_controller.h"
+
+#include "controllers/paced_writes.h"
+#include "controllers/project_controller.h"
+#include "models/member_copy.h"
+#include "services/snack_bars.h"
+#include "state/platform.h"
+#include "state/service_locator.h"
+#include "values/paths.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+namespace velmo {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString uidOf(const ProjectMember &member)
+{
+    return member.uid.value_or(QString());
+}
+
+// The sub-collections of one member's copy, in the order they are cleared.
+QList<CollectionPath> copyCollections(const QString &uid, const QString &department, const QString &project)
+{
+    return {paths::assets(uid, department, project), paths::comments(uid, department, project),
+            paths::members(uid, department, project), paths::tasks(uid, department, project)};
+}
+
+// What a new member's copy is made from: the signed-in user's stored copy. (The
+// lists in memory may still be loading; a copy made from them could miss items.)
+struct StoredCopy {
+    DocumentList assets;
+    DocumentList comments;
+    DocumentList tasks;
+};
+
+QCoro::Task<StoredCopy> readStoredCopy(std::shared_ptr<DocumentStore> store, QString owner, QString department,
+                                       QString project)
+{
+    // The three listings run side by side.
+    QCoro::Task<DocumentList> assets = store->list(paths::assets(owner, department, project));
+    QCoro::Task<DocumentList> comments = store->list(paths::comments(owner, department, project));
+    QCoro::Task<DocumentList> tasks = store->list(paths::tasks(owner, department, project));
+    StoredCopy copy;
+    copy.assets = co_await std::move(assets);
+    copy.comments = co_await std::move(comments);
+    copy.tasks = co_await std::move(tasks);
+    co_return copy;
+}
+
+// A note's copy gets an id of its own; the id itself is not needed.
+QCoro::Task<> addDocument(std::shared_ptr<DocumentStore> store, CollectionPath collection, QVariantMap data)
+{
+    co_await store->add(std::move(collection), std::move(data));
+}
+
+} // namespace
+
+ProjectMembersController::ProjectMembersController() = default;
+
+QCoro::Task<> ProjectMembersController::manageProjectMembers(QList<ProjectMember> newMembers,
+                                                             QList<ProjectMember> removed, ProjectPilots pilots)
+{
+    auto self = shared_from_this();
+    auto projects = find<ProjectController>();
+    if (!projects || m_membersUpdating())
+        co_return;
+    const QString owner = projects->ownerUid()();
+    const QString department = projects->departmentId()();
+    const QString project = projects->projectId()();
+    const Project current = projects->currentProject()();
+    m_membersUpdating = true;
+
+    bool succeeded = false;
+    try {
+        std::shared_ptr<DocumentStore> store = platform().store;
+        PacedWrites writes;
+
+        // Removed members: the project document goes now; each sub-collection is
+        // listed whole and its documents are deleted once the listing is in.
+        for (const ProjectMember &gone : std::as_const(removed)) {
+            const QString uid = uidOf(gone);
+            co_await writes.ready();
+            writes.add(uid, store->remove(paths::project(uid, department, project)));
+            for (const CollectionPath &collection : copyCollections(uid, department, project)) {
+                co_await writes.ready();
+                writes.add(uid, listAndClear(self, collection));
+            }
+        }
+
+        // Who holds a copy already.
+        const DocumentList known = co_await store->list(paths::members(owner, department, project));
+        QSet<QString> knownUids;
+        for (const Document &doc : known)
+            knownUids.insert(doc.id);
+        const bool anyNew = std::any_of(newMembers.cbegin(), newMembers.cend(), [&knownUids](const ProjectMember &m) {
+            return !knownUids.contains(uidOf(m));
+        });
+        StoredCopy source;
+        if (anyNew)
+            source = co_await readStoredCopy(store, owner, department, project);
+
+        const QVariantMap pilotKeys = membercopy::pilotUpdate(pilots);
+        const QVariantMap projectDocument = membercopy::projectDocument(current, project, pilots);
+        for (const ProjectMember &member : std::as_const(newMembers)) {
+            const QString uid = uidOf(member);
+            const CollectionPath members = paths::members(uid, department, project);
+            if (knownUids.contains(uid)) {
+                // A remaining member: new pilots, new member entries, removed ones gone.
+                co_await writes.ready();
+                writes.add(uid, store->update(paths::project(uid, department, project), pilotKeys));
+                for (const ProjectMember &other : std::as_const(newMembers)) {
+                    if (knownUids.contains(uidOf(other)))
+                        continue;
+                    co_await writes.ready();
+                    writes.add(uid, store->replace(members.document(uidOf(other)), membercopy::memberEntry(other)));
+                }
+                for (const ProjectMember &gone : std::as_const(removed)) {
+                    co_await writes.ready();
+                    writes.add(uid, store->remove(members.document(uidOf(gone))));
+                }
+                continue;
+            }
+            // A new member: a whole copy of the project.
+            co_await writes.ready();
+            writes.add(uid, store->replace(paths::project(uid, department, project), projectDocument));
+            for (const ProjectMember &other : std::as_const(newMembers)) {
+                co_await writes.ready();
+                writes.add(uid, store->replace(members.document(uidOf(other)), membercopy::memberEntry(other)));
+            }
+            const CollectionPath assets = paths::assets(uid, department, project);
+            for (const Document &asset : std::as_const(source.assets)) {
+                co_await writes.ready();
+                writes.add(uid, store->replace(assets.document(asset.id), membercopy::asset(asset.data)));
+            }
+            const CollectionPath comments = paths::comments(uid, department, project);
+            for (const Document &note : std::as_const(source.comments)) {
+                co_await writes.ready();
+                writes.add(uid, addDocument(store, comments, membercopy::note(note.data)));
+            }
+            const CollectionPath tasks = paths::tasks(uid, department, project);
+            for (const Document &task : std::as_const(source.tasks)) {
+                co_await writes.ready();
+                writes.add(uid, store->replace(tasks.document(task.id), membercopy::task(task.data)));
+            }
+        }
+        const FanOutOutcome outcome = co_await writes.finish();
+        succeeded = outcome.succeeded();
+    } catch (const std::exception &) {
+        succeeded = false;
+    }
+
+    // The screens show what is stored, whatever happened.
+    projects->getProjectData();
+    m_membersUpdating = false;
+    if (succeeded)
+        showSuccessSnackBar(u"Members updated successfully"_s);
+    else
+        showErrorSnackBar(kSomethingWentWrong);
+    Q_EMIT membersUpdated(succeeded);
+}
+
+QCoro::Task<> ProjectMembersController::listAndClear(std::shared_ptr<ProjectMembersController> self,
+                                                     CollectionPath collection)
+{
+    std::shared_ptr<DocumentStore> store = platform().store;
+    const DocumentList docs = co_await store->list(collection);
+    if (docs.isEmpty())
+        co_return;
+    QList<DocumentPath> documents;
+    documents.reserve(docs.size());
+    for (const Document &doc : docs)
+        documents.append(collection.document(doc.id));
+    // Left running: the operation does not wait for these deletions.
+    clearDocuments(std::move(self), std::move(documents));
+}
+
+QCoro::Task<> ProjectMembersController::clearDocuments(std::shared_ptr<ProjectMembersController> self,
+                                                       QList<DocumentPath> documents)
+{
+    ++self->m_pendingRemovals;
+    try {
+        std::shared_ptr<DocumentStore> store = platform().store;
+        PacedWrites deletions;
+        for (const DocumentPath &path : std::as_const(documents)) {
+            co_await deletions.ready();
+            deletions.add(QString(), store->remove(path));
+        }
+        co_await deletions.finish();
+    } catch (const std::exception &) {
+        // Not reported: the member has left the project already.
+    }
+    if (--self->m_pendingRemovals == 0)
+        Q_EMIT self->removalsSettled();
+}
+
+} // namespace velmo
