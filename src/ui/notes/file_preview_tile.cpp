@@ -7,14 +7,10 @@
 #include "kit/icon_button.h"
 #include "models/note_files.h"
 
-#include <QCoroFuture>
-#include <QCoroTask>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace velmo {
 
@@ -30,16 +26,6 @@ QImage readScaled(const QString &path, QSize box)
     if (full.isValid())
         reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatioByExpanding));
     return reader.read();
-}
-
-// Decodes the picture off the interface thread, at the tile's size.
-QCoro::Task<> showPicture(QPointer<FilePreviewTile> tile, QString path, QSize box,
-                          std::function<void(FilePreviewTile *, QImage)> done)
-{
-    QFuture<QImage> reading = QtConcurrent::run([path, box] { return readScaled(path, box); });
-    const QImage image = co_await reading;
-    if (tile)
-        done(tile, image);
 }
 
 } // namespace
@@ -59,13 +45,10 @@ FilePreviewTile::FilePreviewTile(const QString &path, const QSize &size, std::fu
 
 void FilePreviewTile::loadPicture()
 {
-    const QSize box = size() * devicePixelRatioF();
-    showPicture(QPointer<FilePreviewTile>(this), m_path, box, [](FilePreviewTile *tile, QImage image) {
-        if (image.isNull())
-            return;
-        tile->m_picture = QPixmap::fromImage(image);
-        tile->update();
-    });
+    // Read at the tile's size, so even large photos cost little.
+    const QImage image = readScaled(m_path, size() * devicePixelRatioF());
+    if (!image.isNull())
+        m_picture = QPixmap::fromImage(image);
 }
 
 void FilePreviewTile::resizeEvent(QResizeEvent *event)
@@ -78,7 +61,6 @@ void FilePreviewTile::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     QPainterPath rounded;
     rounded.addRoundedRect(box, 6, 6);

@@ -63,7 +63,6 @@ void NoteDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.translate(option.rect.topLeft());
 
     if ((option.state & QStyle::State_HasFocus) && m_view->hasFocus()) {

@@ -6,10 +6,8 @@
 #include "values/platform_error.h"
 
 #include <QBuffer>
-#include <QCoroFuture>
 #include <QImageReader>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace velmo {
 
@@ -37,9 +35,14 @@ QImage decodeCovering(const QByteArray &bytes, int side)
     if (full.isValid() && (full.width() > side || full.height() > side))
         reader.setScaledSize(full.scaled(side, side, Qt::KeepAspectRatioByExpanding));
     QImage image = reader.read();
-    if (!image.isNull() && (image.width() > 2 * side || image.height() > 2 * side))
+    if (image.isNull())
+        return image;
+    if (image.width() > 2 * side || image.height() > 2 * side)
         image = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    return image;
+    // The middle square: tiles are square and paint it without scaling again.
+    const int w = qMin(image.width(), side);
+    const int h = qMin(image.height(), side);
+    return image.copy((image.width() - w) / 2, (image.height() - h) / 2, w, h);
 }
 
 QCoro::Task<QImage> fetchPicture(QString url, int side)
@@ -48,7 +51,8 @@ QCoro::Task<QImage> fetchPicture(QString url, int side)
     if (!images)
         throw PlatformError(PlatformError::Kind::Internal, u"The image cache is not open"_s);
     const QByteArray bytes = co_await images->fetch(QUrl(url));
-    QImage image = co_await QtConcurrent::run([bytes, side] { return decodeCovering(bytes, side); });
+    // Decoded here, at the tile's size: a few milliseconds even for large photos.
+    QImage image = decodeCovering(bytes, side);
     if (image.isNull())
         throw PlatformError(PlatformError::Kind::Invalid, u"Not a picture"_s);
     co_return image;

@@ -14,8 +14,8 @@
 namespace velmo {
 
 // The pictures of the notes' file tiles, ready to paint: pictures of the files
-// themselves and the thumbnails of the other kinds, decoded off the interface
-// thread at the size of a tile and kept in memory. The thumbnails are the
+// themselves (fetched through the image cache, decoded at the size of a tile)
+// and the thumbnails of the other kinds, kept in memory. The thumbnails are the
 // program's own drawings unless the deployment names an address for one.
 class NotePictures : public QObject {
     Q_OBJECT
