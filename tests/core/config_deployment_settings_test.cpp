@@ -76,7 +76,7 @@ userInfoUrl=http://127.0.0.1:9000/userinfo
 pdf=https://pictures.example.com/pdf.png
 doc=https://pictures.example.com/doc.png
 xls=https://pictures.example.com/xls.png
-ppt=https://pictures.example.com/ppt.png
+video=https://pictures.example.com/video.png
 other=file:///usr/share/velmo/other.png
 )ini"));
     EXPECT_EQ(s.apiKey, QStringLiteral("AIzaSyExampleExampleExampleExample12345"));
@@ -96,7 +96,7 @@ other=file:///usr/share/velmo/other.png
     EXPECT_EQ(s.thumbnails.pdf, QUrl(QStringLiteral("https://pictures.example.com/pdf.png")));
     EXPECT_EQ(s.thumbnails.doc, QUrl(QStringLiteral("https://pictures.example.com/doc.png")));
     EXPECT_EQ(s.thumbnails.xls, QUrl(QStringLiteral("https://pictures.example.com/xls.png")));
-    EXPECT_EQ(s.thumbnails.ppt, QUrl(QStringLiteral("https://pictures.example.com/ppt.png")));
+    EXPECT_EQ(s.thumbnails.video, QUrl(QStringLiteral("https://pictures.example.com/video.png")));
     EXPECT_EQ(s.thumbnails.other, QUrl(QStringLiteral("file:///usr/share/velmo/other.png")));
 }
 

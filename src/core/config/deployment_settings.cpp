@@ -74,7 +74,7 @@ DeploymentSettings DeploymentSettings::load(const QString &iniPath)
     readUrl(ini, QStringLiteral("thumbnails/pdf"), settings.thumbnails.pdf);
     readUrl(ini, QStringLiteral("thumbnails/doc"), settings.thumbnails.doc);
     readUrl(ini, QStringLiteral("thumbnails/xls"), settings.thumbnails.xls);
-    readUrl(ini, QStringLiteral("thumbnails/ppt"), settings.thumbnails.ppt);
+    readUrl(ini, QStringLiteral("thumbnails/video"), settings.thumbnails.video);
     readUrl(ini, QStringLiteral("thumbnails/other"), settings.thumbnails.other);
     return settings;
 }

@@ -8,7 +8,7 @@
 //   [cloud]       apiKey, appId, messagingSenderId, projectId, authDomain, storageBucket
 //   [backend]     mode ("embedded" or "server"), serverUrl, serverCa
 //   [google]      clientId, clientSecret, authorizationUrl, tokenUrl, userInfoUrl
-//   [thumbnails]  pdf, doc, xls, ppt, other   (addresses of the file-type pictures)
+//   [thumbnails]  pdf, doc, xls, video, other   (addresses of the file-type pictures)
 //
 // Values containing commas must be quoted ("a,b"): unquoted they are read as a list
 // and joined again with ",".
@@ -23,7 +23,7 @@ struct ThumbnailUrls {
     QUrl pdf;
     QUrl doc;
     QUrl xls;
-    QUrl ppt;
+    QUrl video;
     QUrl other;
     bool operator==(const ThumbnailUrls &) const = default;
 };

@@ -71,6 +71,13 @@ public:
     // Size and content type of a stored object. Throws Invalid for a name that is
     // not an object name of the store, NotFound when no such object was stored.
     virtual QCoro::Task<FileMetadata> metadata(QString objectName) = 0;
+    // The object name behind one of this store's download addresses (records keep
+    // only the address); empty for an address the store did not give out.
+    virtual QString objectNameOf(const QUrl &downloadUrl) const
+    {
+        Q_UNUSED(downloadUrl);
+        return {};
+    }
 };
 
 } // namespace velmo

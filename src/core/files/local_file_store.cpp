@@ -277,4 +277,15 @@ QCoro::Task<FileMetadata> LocalFileStore::metadata(QString objectName)
     co_return *found.value;
 }
 
+QString LocalFileStore::objectNameOf(const QUrl &downloadUrl) const
+{
+    if (!downloadUrl.isLocalFile())
+        return {};
+    const QString path = QDir::cleanPath(downloadUrl.toLocalFile());
+    if (!path.startsWith(m_root + QLatin1Char('/')))
+        return {};
+    // metadata() and downloadUrl() check the name itself (three segments, no way out of the root).
+    return path.mid(m_root.size() + 1);
+}
+
 } // namespace velmo

@@ -24,6 +24,8 @@ public:
     QCoro::Task<QUrl> downloadUrl(QString objectName) override;
     // The file's size on disk; the content type follows the file name's ending.
     QCoro::Task<FileMetadata> metadata(QString objectName) override;
+    // The file's path under the root, for a file:// address of a stored file.
+    QString objectNameOf(const QUrl &downloadUrl) const override;
 
     QString root() const { return m_root; }
 

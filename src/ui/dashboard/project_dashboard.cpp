@@ -5,6 +5,7 @@
 #include "constants/tile_grids.h"
 #include "controllers/auth_controller.h"
 #include "controllers/department_controller.h"
+#include "controllers/notes_controller.h"
 #include "controllers/profile_controller.h"
 #include "controllers/project_controller.h"
 #include "dashboard/custom_appbar.h"
@@ -14,6 +15,7 @@
 #include "dashboard/scaffold_assets_drawer_key.h"
 #include "kit/current_theme.h"
 #include "kit/loading_indicator.h"
+#include "notes/notes_section.h"
 #include "shell/end_drawer_hook.h"
 #include "shell/navigator.h"
 #include "shell/overlay_host.h"
@@ -52,18 +54,9 @@ DashboardSideSection *assetsSection(const std::shared_ptr<ProjectController> &pr
     return section;
 }
 
-DashboardSideSection *notesSection(const std::shared_ptr<ProjectController> &projects, QWidget *parent)
+NotesSection *notesSection(const std::shared_ptr<ProfileController> &profile, QWidget *parent)
 {
-    const std::weak_ptr<ProjectController> weak = projects;
-    auto *section = new DashboardSideSection(
-        QStringLiteral("NOTES"), QStringLiteral("Add comments here"),
-        [weak]() -> qsizetype {
-            const auto p = weak.lock();
-            return p ? p->comments.size() : 0;
-        },
-        parent);
-    projects->comments.observe(section, [section] { section->refresh(); });
-    return section;
+    return new NotesSection(ServiceLocator::instance().findOrCreate<NotesController>(), profile, parent);
 }
 
 } // namespace
@@ -111,7 +104,7 @@ ProjectDashboard::ProjectDashboard(const QString &projectId, const QString &depa
     row->addWidget(m_assets);
     m_main = new DashboardMainSection(m_frame);
     row->addWidget(m_main, mainSectionShares);
-    m_notes = notesSection(m_projects, m_frame);
+    m_notes = notesSection(m_profile, m_frame);
     row->addWidget(m_notes, notesSectionShares);
     m_frameLayout->addLayout(row, 1);
     m_stack->addWidget(m_frame);
@@ -164,7 +157,7 @@ void ProjectDashboard::openAssetsDrawer()
 void ProjectDashboard::openEndDrawer()
 {
     if (m_profile->endDrawerShowsNotes())
-        OverlayHost::instance().openDrawer(Qt::RightEdge, notesSection(m_projects, nullptr), notesDrawerWidth);
+        OverlayHost::instance().openDrawer(Qt::RightEdge, notesSection(m_profile, nullptr), notesDrawerWidth);
     else
         EndDrawerHook::open();
 }
@@ -189,6 +182,9 @@ void ProjectDashboard::placeColumns()
     const int body = width();
     m_assets->setVisible(showsAssetsColumn(body));
     m_notes->setVisible(showsNotesColumn(body));
+    // Exactly at the threshold the column has the drawer panel's width; wider, two shares.
+    m_notes->setMinimumWidth(body == sizes::notesInRowFrom ? notesDrawerWidth : 0);
+    m_notes->setMaximumWidth(body == sizes::notesInRowFrom ? notesDrawerWidth : QWIDGETSIZE_MAX);
     m_navigation->setScreenWidth(body);
     static_cast<DashboardMainSection *>(m_main)->setBodyWidth(body);
 }

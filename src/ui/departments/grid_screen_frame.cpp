@@ -5,6 +5,7 @@
 #include "constants/sizes.h"
 #include "constants/tile_grids.h"
 #include "controllers/department_controller.h"
+#include "controllers/notes_controller.h"
 #include "controllers/profile_controller.h"
 #include "controllers/project_controller.h"
 #include "dashboard/custom_appbar.h"
@@ -52,6 +53,7 @@ GridScreenFrame::GridScreenFrame(const Setup &setup, QWidget *parent) : QWidget(
     ServiceLocator::instance().findOrCreate<DepartmentController>();
     ServiceLocator::instance().findOrCreate<ProfileController>();
     ServiceLocator::instance().findOrCreate<ProjectController>();
+    ServiceLocator::instance().findOrCreate<NotesController>();
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);

@@ -2,6 +2,8 @@
 #include "dashboard/dashboard_side_section.h"
 #include "dashboard/left_side_icons.h"
 #include "kit/auto_size_text.h"
+#include "constants/tile_grids.h"
+#include "notes/notes_section.h"
 #include "shell/overlay_host.h"
 #include "support/departments_fixture.h"
 
@@ -57,6 +59,10 @@ TEST_P(DashboardBreakpoints, ColumnsInTheRowAndDrawerIcons)
     if (GetParam().notes) {
         EXPECT_GT(page->mainSection()->width(), page->notesColumn()->width());
     }
+    // Exactly at the threshold the column has the drawer panel's width.
+    if (GetParam().width == 1500) {
+        EXPECT_EQ(page->notesColumn()->width(), gridlook::notesDrawerWidth);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, DashboardBreakpoints,
@@ -101,7 +107,8 @@ TEST_F(DashboardFrame, DrawersHoldWhatDoesNotFit)
     QTest::mouseClick(page->navigation()->commentIcon(), Qt::LeftButton);
     EXPECT_TRUE(profile->endDrawerShowsNotes());
     ASSERT_TRUE(OverlayHost::instance().isDrawerOpen(Qt::RightEdge));
-    auto *notes = qobject_cast<DashboardSideSection *>(OverlayHost::instance().drawerContent());
+    auto *notes = qobject_cast<NotesSection *>(OverlayHost::instance().drawerContent());
     ASSERT_NE(notes, nullptr);
-    EXPECT_EQ(notes->title(), QStringLiteral("NOTES"));
+    EXPECT_EQ(notes->accessibleName(), QStringLiteral("NOTES"));
+    EXPECT_EQ(notes->width(), gridlook::notesDrawerWidth);
 }

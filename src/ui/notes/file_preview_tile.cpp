@@ -1,0 +1,90 @@
+#include "notes/file_preview_tile.h"
+
+#include "constants/colors.h"
+#include "constants/icons.h"
+#include "constants/notes_style.h"
+#include "kit/fonts.h"
+#include "kit/icon_button.h"
+#include "models/note_files.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace velmo {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QImage readScaled(const QString &path, QSize box)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    if (full.isValid())
+        reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatioByExpanding));
+    return reader.read();
+}
+
+} // namespace
+
+FilePreviewTile::FilePreviewTile(const QString &path, const QSize &size, std::function<void()> remove,
+                                 QWidget *parent)
+    : QWidget(parent), m_path(path), m_name(QFileInfo(path).fileName()), m_isImage(getFileType(path) == "image"_L1)
+{
+    setFixedSize(size);
+    setAccessibleName(m_name);
+    setToolTip(m_name.toHtmlEscaped());
+    m_close = new IconButton(icons::close, notes::previewCloseSize, colors::white, u"Remove %1"_s.arg(m_name),
+                             std::move(remove), this);
+    if (m_isImage)
+        loadPicture();
+}
+
+void FilePreviewTile::loadPicture()
+{
+    // Read at the tile's size, so even large photos cost little.
+    const QImage image = readScaled(m_path, size() * devicePixelRatioF());
+    if (!image.isNull())
+        m_picture = QPixmap::fromImage(image);
+}
+
+void FilePreviewTile::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_close->move(width() - m_close->width(), 0);
+}
+
+void FilePreviewTile::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QPainterPath rounded;
+    rounded.addRoundedRect(box, 6, 6);
+    p.fillPath(rounded, notes::previewFill);
+    if (m_isImage && !m_picture.isNull()) {
+        p.setClipPath(rounded);
+        const QSizeF source = QSizeF(m_picture.size());
+        const qreal scale = qMax(box.width() / source.width(), box.height() / source.height());
+        const QSizeF shown(box.width() / scale, box.height() / scale);
+        p.drawPixmap(box, m_picture,
+                     QRectF(QPointF((source.width() - shown.width()) / 2, (source.height() - shown.height()) / 2),
+                            shown));
+        p.setClipping(false);
+    } else if (!m_isImage) {
+        p.setPen(colors::white);
+        const QFont font = montserrat(notes::previewNameSize, 600);
+        p.setFont(font);
+        const QString elided = QFontMetrics(font).elidedText(m_name, Qt::ElideMiddle, int(box.width()) - 8);
+        p.drawText(box, Qt::AlignCenter, elided);
+    }
+    // The close icon stays readable over light pictures.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 90));
+    p.drawEllipse(QRectF(m_close->geometry()).adjusted(4, 4, -4, -4));
+}
+
+} // namespace velmo

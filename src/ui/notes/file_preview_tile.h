@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <functional>
+
+namespace velmo {
+
+class IconButton;
+
+// One attachment in the composer's strip: the picture itself (image files) or the
+// file's base name on the dark accent colour, and a close icon at the top right.
+class FilePreviewTile : public QWidget {
+    Q_OBJECT
+public:
+    FilePreviewTile(const QString &path, const QSize &size, std::function<void()> remove, QWidget *parent = nullptr);
+
+    QString path() const { return m_path; }
+    bool showsPicture() const { return m_isImage; }
+    IconButton *closeButton() const { return m_close; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void loadPicture();
+
+    QString m_path;
+    QString m_name;
+    bool m_isImage = false;
+    QPixmap m_picture;
+    IconButton *m_close = nullptr;
+};
+
+} // namespace velmo
