@@ -77,12 +77,15 @@ struct World {
 
     World()
     {
-        database = bench::wait(SqliteDatabase::open(dir.filePath(u"velmo.db"_s)));
+        database = bench::run(SqliteDatabase::open(dir.filePath(u"velmo.db"_s)));
         store = std::make_shared<SqliteDocumentStore>(database);
         auto platform = std::make_shared<Platform>();
         platform->store = store;
         ServiceLocator::instance().put(platform, true);
-        // TODO: point the project controller at the project
+        projects = std::make_shared<ProjectController>();
+        ServiceLocator::instance().put(projects);
+        projects->pointAt(kDepartment, kProject, kOwner);
+        assets = std::make_shared<AssetsController>(projects);
         for (int i = 0; i < kAssets; ++i) {
             Asset a;
             a.path = u"https://example.com/asset/%1"_s.arg(i);
@@ -93,8 +96,8 @@ struct World {
             a.assetCategory = i % 40 == 0 ? u"No category"_s : u"Category %1"_s.arg(i % kCategories);
             store->replace(paths::assets(kOwner, kDepartment, kProject).document(*a.assetID), a.toJson());
         }
-        bench::waitVoid(store->replace(paths::assets(kOwner, kDepartment, kProject).document(u"zz"_s), {}));
-        bench::waitVoid(store->remove(paths::assets(kOwner, kDepartment, kProject).document(u"zz"_s)));
+        bench::run(store->replace(paths::assets(kOwner, kDepartment, kProject).document(u"zz"_s), {}));
+        bench::run(store->remove(paths::assets(kOwner, kDepartment, kProject).document(u"zz"_s)));
     }
 
     void open()
@@ -123,7 +126,7 @@ void RawRead(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        const DocumentList docs = bench::wait(
+        const DocumentList docs = bench::run(
             world->store->query(paths::assets(kOwner, kDepartment, kProject), u"created"_s, SortOrder::Descending));
         benchmark::DoNotOptimize(docs.size());
         const double ms = t.nsecsElapsed() / 1e6;
@@ -139,7 +142,7 @@ void OpenSection(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         world->open();
-        bench::waitVoid(world->assets->getProjectAssets());
+        bench::run(world->assets->getProjectAssets());
         World::draw();
         const double ms = t.nsecsElapsed() / 1e6;
         if (world->assets->assets().size() != kAssets || !world->section->showsList())
@@ -154,7 +157,7 @@ BENCHMARK(OpenSection)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(
 void FoldUnfold(benchmark::State &state)
 {
     world->open();
-    bench::waitVoid(world->assets->getProjectAssets());
+    bench::run(world->assets->getProjectAssets());
     World::draw();
     AssetListView *view = world->section->listView();
     const QString category = u"Category 1"_s;
@@ -173,7 +176,7 @@ BENCHMARK(FoldUnfold)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1
 void Hover(benchmark::State &state)
 {
     world->open();
-    bench::waitVoid(world->assets->getProjectAssets());
+    bench::run(world->assets->getProjectAssets());
     World::draw();
     AssetListView *view = world->section->listView();
     int row = 0;

@@ -13,7 +13,7 @@ namespace velmo {
 using namespace Qt::StringLiterals;
 
 AddFileAssetDialog::AddFileAssetDialog(std::shared_ptr<AssetsController> controller, QWidget *parent)
-    : AssetFormDialog(u"UPLOAD FILES"_s, std::move(controller), kNoCategory, parent)
+    : AssetFormDialog(u"UPLOAD FILES"_s, std::move(controller), kNoCategory, parent, true)
 {
     m_controller->clearAssetFiles();
     m_files = new AssetFilesWidget(m_controller, this);

@@ -14,17 +14,20 @@ namespace velmo {
 namespace look = assetlook;
 
 AssetFormDialog::AssetFormDialog(const QString &heading, std::shared_ptr<AssetsController> controller,
-                                 const QString &initialCategory, QWidget *parent)
+                                 const QString &initialCategory, QWidget *parent, bool tall)
     : AssetFormDialog(heading, std::move(controller), initialCategory,
-                      std::make_shared<bool>(initialCategory == kCreateNewCategory), parent)
+                      std::make_shared<bool>(initialCategory == kCreateNewCategory), parent, tall)
 {
 }
 
 AssetFormDialog::AssetFormDialog(const QString &heading, std::shared_ptr<AssetsController> controller,
-                                 const QString &initialCategory, std::shared_ptr<bool> extraRow, QWidget *parent)
+                                 const QString &initialCategory, std::shared_ptr<bool> extraRow, QWidget *parent,
+                                 bool tall)
     : FormPopupFrame(heading,
-                     [extraRow](const QSize &window) {
-                         const qreal share = *extraRow ? look::dialogWithNewCategoryHeightShare : look::dialogHeightShare;
+                     [extraRow, tall](const QSize &window) {
+                         qreal share = *extraRow ? look::dialogWithNewCategoryHeightShare : look::dialogHeightShare;
+                         if (tall)
+                             share += look::uploadDialogExtraHeightShare;
                          return QSize(look::dialogWidth, qRound(window.height() * share));
                      },
                      parent),

@@ -18,8 +18,9 @@ class PopUpTextField;
 class AssetFormDialog : public FormPopupFrame {
     Q_OBJECT
 public:
+    // tall: the upload dialog, whose file area needs more room than the text fields.
     AssetFormDialog(const QString &heading, std::shared_ptr<AssetsController> controller,
-                    const QString &initialCategory, QWidget *parent = nullptr);
+                    const QString &initialCategory, QWidget *parent = nullptr, bool tall = false);
 
     AssetCategoryChoice *categoryChoice() const { return m_category; }
     // The fields' current values.
@@ -29,7 +30,7 @@ public:
 
 protected:
     AssetFormDialog(const QString &heading, std::shared_ptr<AssetsController> controller,
-                    const QString &initialCategory, std::shared_ptr<bool> extraRow, QWidget *parent);
+                    const QString &initialCategory, std::shared_ptr<bool> extraRow, QWidget *parent, bool tall);
     // Adds the category rows and the action button (after the subclass's own rows); returns the button.
     QWidget *finish(const QString &actionLabel);
     // Shows the refusal's message (the dialog stays) and the address field's

@@ -1,6 +1,9 @@
 #include "assets/edit_category_name_dialog.h"
 
 #include "constants/assets_style.h"
+#include "constants/tile_grids.h"
+#include "kit/fonts.h"
+#include "kit/txt.h"
 #include "controllers/assets_controller.h"
 #include "kit/form_validator.h"
 #include "kit/pop_up_text_field.h"
@@ -8,6 +11,8 @@
 #include "models/asset_draft.h"
 #include "services/snack_bars.h"
 
+#include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace velmo {
@@ -23,7 +28,17 @@ EditCategoryNameDialog::EditCategoryNameDialog(std::shared_ptr<AssetsController>
 {
     m_name = popUpTextField(category + u"..."_s);
     m_name->setObjectName(u"categoryName"_s);
-    addRow(u"Name:"_s, m_name);
+    // The label as wide as its text: the dialog is narrower than the others.
+    auto *row = new QHBoxLayout;
+    row->setSpacing(16);
+    TxtOptions labelStyle;
+    labelStyle.maxLines = 1;
+    auto *label = txt(gridlook::popupLabelSize, u"Name:"_s, labelStyle, this);
+    label->setFixedWidth(QFontMetrics(montserrat(gridlook::popupLabelSize, 600)).horizontalAdvance(u"Name:"_s) + 12);
+    row->addWidget(label, 0, Qt::AlignTop);
+    row->addWidget(m_name, 0, Qt::AlignTop);
+    row->addStretch(1);
+    rows()->addLayout(row);
     rows()->addStretch(1);
     setAction(popupButton([this] { submit(); }, u"Edit"_s, this));
     connect(m_name, &PopUpTextField::submitted, this, &EditCategoryNameDialog::submit);

@@ -30,6 +30,8 @@ inline constexpr int menuFadeMs = 100;
 inline constexpr int dialogWidth = 1000;
 inline constexpr qreal dialogHeightShare = 0.50;
 inline constexpr qreal dialogWithNewCategoryHeightShare = 0.60;
+// The upload dialog's file area (500 x 300) and the category rows fit without scrolling.
+inline constexpr qreal uploadDialogExtraHeightShare = 0.20;
 inline constexpr int chooserWidth = 1000;
 inline constexpr int chooserHeight = 600;
 inline constexpr int chooserEntrySize = 36;
