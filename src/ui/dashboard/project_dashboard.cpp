@@ -1,8 +1,10 @@
 #include "dashboard/project_dashboard.h"
 
+#include "assets/assets_section.h"
 #include "constants/colors.h"
 #include "constants/sizes.h"
 #include "constants/tile_grids.h"
+#include "controllers/assets_controller.h"
 #include "controllers/auth_controller.h"
 #include "controllers/department_controller.h"
 #include "controllers/notes_controller.h"
@@ -40,18 +42,9 @@ QString signedInUid()
     return auth->_user()->uid;
 }
 
-DashboardSideSection *assetsSection(const std::shared_ptr<ProjectController> &projects, QWidget *parent)
+QWidget *assetsSection(QWidget *parent)
 {
-    const std::weak_ptr<ProjectController> weak = projects;
-    auto *section = new DashboardSideSection(
-        QStringLiteral("ASSETS"), QStringLiteral("Add assets here"),
-        [weak]() -> qsizetype {
-            const auto p = weak.lock();
-            return p ? p->assets.size() : 0;
-        },
-        parent);
-    projects->assets.observe(section, [section] { section->refresh(); });
-    return section;
+    return new AssetsSection(ServiceLocator::instance().findOrCreate<AssetsController>(), parent);
 }
 
 NotesSection *notesSection(const std::shared_ptr<ProfileController> &profile, QWidget *parent)
@@ -99,7 +92,7 @@ ProjectDashboard::ProjectDashboard(const QString &projectId, const QString &depa
     row->setSpacing(0);
     m_navigation = leftSideIcons(m_frame, {.isMainProjectsScreen = true, .isProjectsScreen = false});
     row->addWidget(m_navigation);
-    m_assets = assetsSection(m_projects, m_frame);
+    m_assets = assetsSection(m_frame);
     m_assets->setFixedWidth(assetsColumnWidth);
     row->addWidget(m_assets);
     m_main = new DashboardMainSection(m_frame);
@@ -151,7 +144,7 @@ void ProjectDashboard::attachKey()
 
 void ProjectDashboard::openAssetsDrawer()
 {
-    OverlayHost::instance().openDrawer(Qt::LeftEdge, assetsSection(m_projects, nullptr), assetsDrawerWidth);
+    OverlayHost::instance().openDrawer(Qt::LeftEdge, assetsSection(nullptr), assetsDrawerWidth);
 }
 
 void ProjectDashboard::openEndDrawer()

@@ -4,6 +4,7 @@
 #include "constants/colors.h"
 #include "constants/sizes.h"
 #include "constants/tile_grids.h"
+#include "controllers/assets_controller.h"
 #include "controllers/department_controller.h"
 #include "controllers/notes_controller.h"
 #include "controllers/profile_controller.h"
@@ -54,6 +55,7 @@ GridScreenFrame::GridScreenFrame(const Setup &setup, QWidget *parent) : QWidget(
     ServiceLocator::instance().findOrCreate<ProfileController>();
     ServiceLocator::instance().findOrCreate<ProjectController>();
     ServiceLocator::instance().findOrCreate<NotesController>();
+    ServiceLocator::instance().findOrCreate<AssetsController>();
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);

@@ -1,3 +1,4 @@
+#include "assets/assets_section.h"
 #include "dashboard/custom_appbar.h"
 #include "dashboard/dashboard_side_section.h"
 #include "dashboard/left_side_icons.h"
@@ -98,10 +99,10 @@ TEST_F(DashboardFrame, DrawersHoldWhatDoesNotFit)
     settle();
     QTest::mouseClick(page->navigation()->folderIcon(), Qt::LeftButton);
     ASSERT_TRUE(OverlayHost::instance().isDrawerOpen(Qt::LeftEdge));
-    auto *assets = qobject_cast<DashboardSideSection *>(OverlayHost::instance().drawerContent());
+    auto *assets = qobject_cast<AssetsSection *>(OverlayHost::instance().drawerContent());
     ASSERT_NE(assets, nullptr);
-    EXPECT_EQ(assets->title(), QStringLiteral("ASSETS"));
-    EXPECT_EQ(assets->stateText(), QStringLiteral("Add assets here"));
+    EXPECT_EQ(assets->accessibleName(), QStringLiteral("ASSETS"));
+    ASSERT_TRUE(waitUntil([assets] { return assets->showsEmptyText(); }));
     OverlayHost::instance().closeDrawer();
 
     QTest::mouseClick(page->navigation()->commentIcon(), Qt::LeftButton);
