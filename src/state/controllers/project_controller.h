@@ -79,11 +79,11 @@ public:
     // True once a project document has been read since this controller was created.
     bool projectRead = false;
 
-    // Creates a project in the current department of users/{uid}, with the creator as
+    // Creates a project in the department departmentId of users/{uid}, with the creator as
     // its first member and no lead or co-pilot yet; appends it to the profile's
     // departmentProjects. onCreated runs once the document exists. Reports by snack bar.
-    QCoro::Task<> newProject(QString category, QDateTime createdAt, QString description, QString name,
-                             QString uid, std::function<void()> onCreated = {});
+    QCoro::Task<> newProject(QString departmentId, QString category, QDateTime createdAt, QString description,
+                             QString name, QString uid, std::function<void()> onCreated = {});
     // projectCategories: the categories of the projects whose title contains
     // projectSearchText (case-insensitive), first occurrences, in list order.
     void getSearchedProjectsCategories();
