@@ -3,13 +3,13 @@
 // and the repaint it causes) and one zoom step, at viewRange 1, 22 and 400.
 // Times are the UI thread's CPU time; run with --benchmark_repetitions to get medians.
 
+#include "controllers/chart_date_range.h"
+#include "controllers/gantt_chart_controller.h"
 #include "kit/resources.h"
 #include "timeline/chart_bars.h"
-#include "timeline/chart_date_range.h"
 #include "timeline/chart_grid.h"
 #include "timeline/chart_header.h"
 #include "timeline/gantt_chart.h"
-#include "timeline/gantt_chart_controller.h"
 #include "timeline/issue_list_view.h"
 #include "timeline/row_geometry.h"
 
@@ -29,6 +29,8 @@ namespace {
 constexpr int kBars = 5000;
 
 struct Scene {
+    // Outlives the window: the chart's parts hold it.
+    std::unique_ptr<GanttChartController> controller = std::make_unique<GanttChartController>();
     IssueList issues;
     std::unique_ptr<QWidget> window;
     GanttChart *chart = nullptr;
@@ -43,11 +45,10 @@ Scene &scene(int viewRange)
     if (current && currentRange == viewRange)
         return *current;
     current.reset();
-    auto &c = GanttChartController::instance();
-    c.initialize();
+    auto s = std::make_unique<Scene>();
+    auto &c = *s->controller;
     c.viewRange = viewRange;
     c.setIssuesListWidth(520);
-    auto s = std::make_unique<Scene>();
     QRandomGenerator random(42);
     for (int i = 0; i < kBars; ++i) {
         auto issue = std::make_shared<Issue>();
@@ -58,11 +59,10 @@ Scene &scene(int viewRange)
         issue->endTime = issue->startTime.addDays(random.bounded(30));
         s->issues.append(issue);
     }
-    c.dateRange = std::make_shared<ChartDateRange>();
     c.dateRange->fitToIssues(s->issues);
     s->window = std::make_unique<QWidget>();
     s->window->resize(1920, 1080);
-    s->chart = new GanttChart(c.issues, s->window.get());
+    s->chart = new GanttChart(c, c.issues, s->window.get());
     s->chart->setGeometry(0, 0, 1920, 1080);
     s->window->show();
     QApplication::processEvents();
@@ -102,8 +102,7 @@ BENCHMARK(BM_PaintPart)->ArgsProduct({{22, 400}, {0, 1, 2, 3}})->Unit(benchmark:
 // forth. Each step runs the controller and paints what changed.
 void dragUpdate(benchmark::State &state, int selected)
 {
-    scene(static_cast<int>(state.range(0)));
-    auto &c = GanttChartController::instance();
+    auto &c = *scene(static_cast<int>(state.range(0))).controller;
     c.removeIssueSelection();
     const double top = c.barsScrollController->offset();
     const int firstRow = RowGeometry::visibleRows(top, top + 1, kBars).first;
@@ -138,8 +137,7 @@ void BM_DragUpdateAllSelected(benchmark::State &state)
 // One Alt + wheel step out and one back in: every bar is laid out again.
 void BM_ZoomStep(benchmark::State &state)
 {
-    scene(static_cast<int>(state.range(0)));
-    auto &c = GanttChartController::instance();
+    auto &c = *scene(static_cast<int>(state.range(0))).controller;
     c.setModifierKeys(true, false, false);
     bool out = true;
     for (auto _ : state) {

@@ -1,5 +1,6 @@
 #include "controllers/profile_controller.h"
 
+#include "services/snack_bars.h"
 #include "state/platform.h"
 #include "values/paths.h"
 
@@ -25,7 +26,9 @@ QCoro::Task<> ProfileController::getDepartments()
         departments.set(std::move(read));
         departmentsLoading = false;
     } catch (const std::exception &) {
-        // Reported nowhere: the busy indicator stays.
+        // Opening the screen again loads again.
+        departmentsLoading = false;
+        showErrorSnackBar(kSomethingWentWrong);
     }
 }
 
@@ -63,7 +66,9 @@ QCoro::Task<> ProfileController::getDepartmentProjects(QString departmentId)
         projectsLoading = false;
         categoryChoices.set(categoryChoicesFor(read));
     } catch (const std::exception &) {
-        // Reported nowhere: the busy indicator stays.
+        // Opening the screen again loads again.
+        projectsLoading = false;
+        showErrorSnackBar(kSomethingWentWrong);
     }
 }
 

@@ -79,11 +79,11 @@ public:
     // True once a project document has been read since this controller was created.
     bool projectRead = false;
 
-    // Creates a project in the current department of users/{uid}, with the creator as
+    // Creates a project in the department departmentId of users/{uid}, with the creator as
     // its first member and no lead or co-pilot yet; appends it to the profile's
     // departmentProjects. onCreated runs once the document exists. Reports by snack bar.
-    QCoro::Task<> newProject(QString category, QDateTime createdAt, QString description, QString name,
-                             QString uid, std::function<void()> onCreated = {});
+    QCoro::Task<> newProject(QString departmentId, QString category, QDateTime createdAt, QString description,
+                             QString name, QString uid, std::function<void()> onCreated = {});
     // projectCategories: the categories of the projects whose title contains
     // projectSearchText (case-insensitive), first occurrences, in list order.
     void getSearchedProjectsCategories();
@@ -150,6 +150,8 @@ public:
     RxList<Entry> &taskListFor(const QString &status);
     // Writes to member copies that were started and have not finished yet.
     int pendingTaskWrites() const { return m_pendingTaskWrites; }
+    // A load of the three task lists is running (they may be empty meanwhile).
+    bool taskListsLoading() const { return m_taskListLoads > 0; }
 
 Q_SIGNALS:
     // pendingTaskWrites() went back to 0.
@@ -157,6 +159,8 @@ Q_SIGNALS:
     // getProjectData has read the open project's document into currentProject; the
     // loads of its lists start right after. Other controllers start their own loads here.
     void projectOpened();
+    // getProjectTasks has filled the three task lists (or left them empty after a failure).
+    void taskListsReloaded();
 
 private:
     Rx<QString> m_ownerUid{QString()};
@@ -165,6 +169,7 @@ private:
     Rx<Project> m_currentProject;
     RxList<Entry> m_projectMembers;
     RxList<User> m_allUsers;
+    int m_taskListLoads = 0;
 
     int m_pendingTaskWrites = 0;
     static QCoro::Task<> awaitTaskWrite(std::shared_ptr<ProjectController> self, QCoro::Task<> write);

@@ -1,6 +1,5 @@
 #include "controllers/project_controller.h"
 
-#include "controllers/department_controller.h"
 #include "controllers/profile_controller.h"
 #include "controllers/title_search.h"
 #include "services/navigation.h"
@@ -15,12 +14,12 @@ namespace velmo {
 
 using namespace Qt::StringLiterals;
 
-QCoro::Task<> ProjectController::newProject(QString category, QDateTime createdAt, QString description,
-                                            QString name, QString uid, std::function<void()> onCreated)
+QCoro::Task<> ProjectController::newProject(QString departmentId, QString category, QDateTime createdAt,
+                                            QString description, QString name, QString uid,
+                                            std::function<void()> onCreated)
 {
     auto self = shared_from_this();
     auto profile = find<ProfileController>();
-    auto departments = find<DepartmentController>();
     Project record;
     record.projectId = QString();
     record.title = name;
@@ -32,8 +31,6 @@ QCoro::Task<> ProjectController::newProject(QString category, QDateTime createdA
     record.category = category;
     record.lastOpened = createdAt;
     try {
-        const QString departmentId
-            = departments ? departments->currentDepartment().departmentId.value_or(QString()) : QString();
         auto store = platform().store;
         const QString id = co_await store->add(paths::projects(uid, departmentId), record.toJson());
         record.projectId = id;

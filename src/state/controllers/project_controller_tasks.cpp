@@ -147,6 +147,7 @@ QCoro::Task<> ProjectController::getProjectTasks()
     const QString owner = m_ownerUid();
     const QString department = m_departmentId();
     const QString project = m_projectId();
+    ++m_taskListLoads;
     todoTasks.clear();
     inProgressTasks.clear();
     completedTasks.clear();
@@ -154,8 +155,10 @@ QCoro::Task<> ProjectController::getProjectTasks()
         auto store = platform().store;
         const DocumentList docs = co_await store->list(paths::tasks(owner, department, project));
         // Another project was opened meanwhile: its own load fills the lists.
-        if (owner != m_ownerUid() || department != m_departmentId() || project != m_projectId())
+        if (owner != m_ownerUid() || department != m_departmentId() || project != m_projectId()) {
+            --m_taskListLoads;
             co_return;
+        }
         QList<Entry> todo;
         QList<Entry> inProgress;
         QList<Entry> completed;
@@ -174,6 +177,8 @@ QCoro::Task<> ProjectController::getProjectTasks()
     } catch (const std::exception &) {
         // A failed load leaves the lists empty.
     }
+    --m_taskListLoads;
+    Q_EMIT taskListsReloaded();
 }
 
 QCoro::Task<> ProjectController::addNewTask(TaskFields fields, QString status)

@@ -6,7 +6,11 @@ namespace velmo {
 
 Department Department::fromSnap(const Document &doc)
 {
-    return fromMap(doc.data);
+    Department r = fromMap(doc.data);
+    // A stored id that is missing, empty or not text: the document's own id names it.
+    if (r.departmentId.value_or(QString()).isEmpty())
+        r.departmentId = doc.id;
+    return r;
 }
 
 Department Department::fromMap(const QVariantMap &map)

@@ -6,7 +6,11 @@ namespace velmo {
 
 Project Project::fromSnap(const Document &doc)
 {
-    return fromMap(doc.data);
+    Project r = fromMap(doc.data);
+    // A stored id that is missing, empty or not text: the document's own id names it.
+    if (r.projectId.value_or(QString()).isEmpty())
+        r.projectId = doc.id;
+    return r;
 }
 
 Project Project::fromMap(const QVariantMap &map)

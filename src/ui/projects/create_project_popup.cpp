@@ -33,7 +33,7 @@ struct NewCategoryRow {
 
 } // namespace
 
-FormPopupFrame *createProjectPopUp(QWidget *context, const QString &uid)
+FormPopupFrame *createProjectPopUp(QWidget *context, const QString &uid, const QString &departmentId)
 {
     Q_UNUSED(context);
     auto profile = ServiceLocator::instance().findOrCreate<ProfileController>();
@@ -77,15 +77,16 @@ FormPopupFrame *createProjectPopUp(QWidget *context, const QString &uid)
     redraw();
 
     frame->setAction(popupButton(
-        [guard, profile, projects, name, description, newCategory, uid] {
+        [guard, profile, projects, name, description, newCategory, uid, departmentId] {
             if (!guard || !validateForm(guard))
                 return;
             const QString category = creatingCategory(*profile) && newCategory->field ? newCategory->field->text()
                                                                                        : profile->selectedProjectCategory();
-            projects->newProject(category, QDateTime::currentDateTime(), description->text(), name->text(), uid, [guard] {
-                if (guard)
-                    guard->dismiss();
-            });
+            projects->newProject(departmentId, category, QDateTime::currentDateTime(), description->text(),
+                                 name->text(), uid, [guard] {
+                                     if (guard)
+                                         guard->dismiss();
+                                 });
         },
         QStringLiteral("Create"), frame));
     frame->open();

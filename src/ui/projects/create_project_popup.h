@@ -12,6 +12,6 @@ class FormPopupFrame;
 // drop-down and, while "Create new category" is chosen, the required new
 // category title. "Create" validates the form and starts
 // ProjectController::newProject for uid; the dialog closes once the project exists.
-FormPopupFrame *createProjectPopUp(QWidget *context, const QString &uid);
+FormPopupFrame *createProjectPopUp(QWidget *context, const QString &uid, const QString &departmentId);
 
 } // namespace velmo

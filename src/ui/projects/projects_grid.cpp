@@ -190,7 +190,8 @@ void ProjectsGrid::showPlusPopup()
 {
     m_profile->selectedProjectCategory = ProfileController::k3dDesign;
     m_profile->notifyObservers();
-    createProjectPopUp(this, m_uid);
+    // In the department this screen shows, whatever department was read last.
+    createProjectPopUp(this, m_uid, m_departmentId);
 }
 
 void ProjectsGrid::openProject(const Project &project)

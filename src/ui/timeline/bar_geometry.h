@@ -1,7 +1,7 @@
 #pragma once
 
+#include "controllers/gantt_chart_controller.h"
 #include "models/issue.h"
-#include "timeline/gantt_chart_controller.h"
 
 #include <QRectF>
 

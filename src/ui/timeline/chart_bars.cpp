@@ -5,7 +5,6 @@
 #include "timeline/row_geometry.h"
 
 #include <QApplication>
-#include <QFontMetricsF>
 #include <QGestureEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -44,12 +43,11 @@ void paintBusyDots(QPainter &p, const QPointF &centre, double radius, int phase)
 
 ChartBars::ChartBars(const IssueList &issues, GanttChartController &controller, QWidget *parent)
     : QWidget(parent), m_controller(controller), m_hScroll(controller.chartScrollController),
-      m_vScroll(controller.barsScrollController)
+      m_vScroll(controller.barsScrollController), m_font(montserrat(gantt::barTextSize, 600)), m_titles(m_font)
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     grabGesture(Qt::PinchGesture);
-    m_font = montserrat(gantt::barTextSize, 600);
     connect(m_hScroll.get(), &ScrollPosition::offsetChanged, this, qOverload<>(&QWidget::update));
     connect(m_vScroll.get(), &ScrollPosition::offsetChanged, this, qOverload<>(&QWidget::update));
     setIssues(issues);
@@ -62,6 +60,7 @@ void ChartBars::setIssues(const IssueList &issues)
     m_rowOf.reserve(m_issues.size());
     for (int row = 0; row < m_issues.size(); ++row)
         m_rowOf.insert(m_issues.at(row).get(), row);
+    m_titles.reset(m_issues.size());
     relayout();
     updateBusyTimer();
 }
@@ -83,6 +82,7 @@ void ChartBars::issueChanged(const Issue *issue)
     const int row = m_rowOf.value(issue, -1);
     if (row < 0)
         return;
+    m_titles.forget(row);
     const QRectF before = widgetRect(m_shapes[row]);
     m_shapes[row] = layoutBar(*m_issues[row], row, m_scale, DragFlags::of(m_controller));
     const QRectF after = widgetRect(m_shapes[row]);
@@ -152,11 +152,11 @@ void ChartBars::paintEvent(QPaintEvent *event)
         const BarShape &shape = m_shapes[row];
         if (!shape.visible || shape.rect.right() < left || shape.rect.left() > right)
             continue;
-        paintBar(p, *m_issues[row], shape);
+        paintBar(p, row, *m_issues[row], shape);
     }
 }
 
-void ChartBars::paintBar(QPainter &p, const Issue &issue, const BarShape &shape) const
+void ChartBars::paintBar(QPainter &p, int row, const Issue &issue, const BarShape &shape)
 {
     const QRectF r = widgetRect(shape);
     const bool past = issue.startTime < m_today && issue.endTime < m_today;
@@ -181,9 +181,8 @@ void ChartBars::paintBar(QPainter &p, const Issue &issue, const BarShape &shape)
         }
         const QRectF body = r.adjusted(hw + 2, 0, -hw - 2, 0);
         if (body.width() > 20) {
-            const QFontMetricsF metrics(m_font);
             p.setPen(gantt::barText);
-            p.drawText(body, Qt::AlignCenter, metrics.elidedText(issue.title, Qt::ElideRight, body.width()));
+            p.drawText(body, Qt::AlignCenter, m_titles.cut(row, issue.title, body.width()));
         }
     }
     if (issue.selected) {

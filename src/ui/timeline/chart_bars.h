@@ -1,7 +1,8 @@
 #pragma once
 
+#include "controllers/gantt_chart_controller.h"
 #include "timeline/bar_geometry.h"
-#include "timeline/gantt_chart_controller.h"
+#include "timeline/elided_titles.h"
 
 #include <QBasicTimer>
 #include <QDate>
@@ -60,7 +61,7 @@ private:
     void updateCursor(const QPointF &pos);
     void updateBusyTimer();
     QRectF widgetRect(const BarShape &shape) const;
-    void paintBar(QPainter &p, const Issue &issue, const BarShape &shape) const;
+    void paintBar(QPainter &p, int row, const Issue &issue, const BarShape &shape);
 
     GanttChartController &m_controller;
     std::shared_ptr<ScrollPosition> m_hScroll;
@@ -71,6 +72,7 @@ private:
     DayScale m_scale;
     QDate m_today;
     QFont m_font;
+    ElidedTitles m_titles;
 
     Press m_press = Press::none;
     IssueRef m_pressedIssue;

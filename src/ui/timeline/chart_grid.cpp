@@ -1,7 +1,7 @@
 #include "timeline/chart_grid.h"
 
 #include "constants/gantt_chart_style.h"
-#include "timeline/gantt_chart_controller.h"
+#include "controllers/gantt_chart_controller.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -10,8 +10,8 @@
 
 namespace velmo {
 
-ChartGrid::ChartGrid(QWidget *parent)
-    : QWidget(parent), m_controller(GanttChartController::instance()),
+ChartGrid::ChartGrid(GanttChartController &controller, QWidget *parent)
+    : QWidget(parent), m_controller(controller),
       m_scroll(m_controller.chartScrollController)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);

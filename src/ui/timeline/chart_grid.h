@@ -18,7 +18,7 @@ class ScrollPosition;
 class ChartGrid : public QWidget {
     Q_OBJECT
 public:
-    explicit ChartGrid(QWidget *parent = nullptr);
+    explicit ChartGrid(GanttChartController &controller, QWidget *parent = nullptr);
 
     // The chart's range or zoom changed (or the day turned).
     void relayout();

@@ -1,8 +1,8 @@
 #include "timeline/chart_header.h"
 
 #include "constants/gantt_chart_style.h"
+#include "controllers/gantt_chart_controller.h"
 #include "kit/fonts.h"
-#include "timeline/gantt_chart_controller.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -44,16 +44,15 @@ QList<MonthCell> monthCells(const DayScale &scale)
     return cells;
 }
 
-ChartHeader::ChartHeader(QWidget *parent)
-    : QWidget(parent), m_controller(GanttChartController::instance()),
-      m_scroll(m_controller.chartScrollController)
+ChartHeader::ChartHeader(GanttChartController &controller, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_scroll(m_controller.chartScrollController),
+      m_font(montserrat(gantt::headerTextSize, 600)),
+      m_dayLabelWidth(QFontMetricsF(m_font).horizontalAdvance(u"00"_s)), m_monthLabels(m_font)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::OpenHandCursor);
-    m_font = montserrat(gantt::headerTextSize, 600);
     for (int day = 1; day <= 31; ++day)
         m_dayLabels.append(u"%1"_s.arg(day, 2, 10, QLatin1Char('0')));
-    m_dayLabelWidth = QFontMetricsF(m_font).horizontalAdvance(u"00"_s);
     connect(m_scroll.get(), &ScrollPosition::offsetChanged, this, qOverload<>(&QWidget::update));
     relayout();
 }
@@ -65,6 +64,7 @@ void ChartHeader::relayout()
         || scale.viewRange != m_scale.viewRange || m_months.isEmpty()) {
         m_scale = scale;
         m_months = monthCells(scale);
+        m_monthLabels.reset(m_months.size());
     }
     update();
 }
@@ -84,7 +84,8 @@ void ChartHeader::paintEvent(QPaintEvent *event)
     const double dw = m_scale.dayWidth();
 
     // Months on top.
-    for (const MonthCell &cell : std::as_const(m_months)) {
+    for (qsizetype i = 0; i < m_months.size(); ++i) {
+        const MonthCell &cell = m_months.at(i);
         if (cell.x + cell.width < left || cell.x > right)
             continue;
         const QRectF r(cell.x - offset, 0, cell.width, row);
@@ -92,9 +93,8 @@ void ChartHeader::paintEvent(QPaintEvent *event)
         p.drawLine(QPointF(r.right(), 0), QPointF(r.right(), row));
         // The label stays in the part of its month that is in view.
         const QRectF shown = r.intersected(QRectF(0, 0, width(), row));
-        const QString label = QFontMetricsF(m_font).elidedText(cell.label, Qt::ElideRight, shown.width() - 4);
         p.setPen(gantt::headerText);
-        p.drawText(shown, Qt::AlignCenter, label);
+        p.drawText(shown, Qt::AlignCenter, m_monthLabels.cut(i, cell.label, shown.width() - 4));
     }
     p.setPen(gantt::headerLine);
     p.drawLine(QPointF(0, row), QPointF(width(), row));

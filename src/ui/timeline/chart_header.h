@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controllers/gantt_day_scale.h"
+#include "timeline/elided_titles.h"
 
 #include <QList>
 #include <QString>
@@ -32,7 +33,7 @@ QString monthName(int month);
 class ChartHeader : public QWidget {
     Q_OBJECT
 public:
-    explicit ChartHeader(QWidget *parent = nullptr);
+    explicit ChartHeader(GanttChartController &controller, QWidget *parent = nullptr);
 
     // The chart's range or zoom changed.
     void relayout();
@@ -49,8 +50,10 @@ private:
     DayScale m_scale;
     QList<MonthCell> m_months;
     QList<QString> m_dayLabels; // "01" .. "31"
-    double m_dayLabelWidth = 0;
     QFont m_font;
+    double m_dayLabelWidth = 0;
+    // The month labels cut to the part of their month in view.
+    ElidedTitles m_monthLabels;
     // Dragging the header scrolls the chart.
     bool m_pressed = false;
     bool m_dragging = false;

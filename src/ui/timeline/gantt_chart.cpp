@@ -33,8 +33,8 @@ QScrollBar *thinScrollBar(Qt::Orientation orientation, QWidget *parent)
 
 } // namespace
 
-GanttChart::GanttChart(IssueList &issues, QWidget *parent)
-    : QWidget(parent), m_controller(GanttChartController::instance()), m_issues(&issues)
+GanttChart::GanttChart(GanttChartController &controller, IssueList &issues, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_issues(&issues)
 {
     setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(true);
@@ -45,8 +45,8 @@ GanttChart::GanttChart(IssueList &issues, QWidget *parent)
 
     m_list = new IssueListView(*m_issues, m_controller, this);
     m_strip = new ListStrip(m_controller, this);
-    m_header = new ChartHeader(this);
-    m_grid = new ChartGrid(this);
+    m_header = new ChartHeader(m_controller, this);
+    m_grid = new ChartGrid(m_controller, this);
     m_bars = new ChartBars(*m_issues, m_controller, this);
     m_hBar = thinScrollBar(Qt::Horizontal, this);
     m_vBar = thinScrollBar(Qt::Vertical, this);

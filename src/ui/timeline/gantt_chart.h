@@ -1,6 +1,6 @@
 #pragma once
 
-#include "timeline/gantt_chart_controller.h"
+#include "controllers/gantt_chart_controller.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -23,7 +23,7 @@ class ListStrip;
 class GanttChart : public QWidget {
     Q_OBJECT
 public:
-    explicit GanttChart(IssueList &issues, QWidget *parent = nullptr);
+    GanttChart(GanttChartController &controller, IssueList &issues, QWidget *parent = nullptr);
 
     // The bars changed (a new list, or the same list rebuilt).
     void setIssues(IssueList &issues);

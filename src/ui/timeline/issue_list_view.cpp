@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QEasingCurve>
-#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -18,7 +17,8 @@ namespace velmo {
 using namespace Qt::StringLiterals;
 
 IssueListView::IssueListView(const IssueList &issues, GanttChartController &controller, QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_scroll(controller.listScrollController)
+    : QWidget(parent), m_controller(controller), m_scroll(controller.listScrollController),
+      m_font(montserrat(gantt::listTextSize, 600)), m_titles(m_font)
 {
     static const bool accessible = [] {
         QAccessible::installFactory(&IssueListAccessible::factory);
@@ -26,7 +26,6 @@ IssueListView::IssueListView(const IssueList &issues, GanttChartController &cont
     }();
     Q_UNUSED(accessible);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_font = montserrat(gantt::listTextSize, 600);
     m_headingFont = montserrat(gantt::listHeadingSize, 700);
     connect(m_scroll.get(), &ScrollPosition::offsetChanged, this, qOverload<>(&QWidget::update));
     setIssues(issues);
@@ -39,6 +38,7 @@ void IssueListView::setIssues(const IssueList &issues)
     m_rowOf.reserve(m_issues.size());
     for (int row = 0; row < m_issues.size(); ++row)
         m_rowOf.insert(m_issues.at(row).get(), row);
+    m_titles.reset(m_issues.size());
     if (QAccessible::isActive()) {
         if (auto *list = dynamic_cast<IssueListAccessible *>(QAccessible::queryAccessibleInterface(this)))
             list->reset();
@@ -84,6 +84,7 @@ void IssueListView::issueChanged(const Issue *issue)
     const int row = m_rowOf.value(issue, -1);
     if (row < 0)
         return;
+    m_titles.forget(row);
     const QRect dirty = rowRect(row).toAlignedRect().adjusted(0, -1, 0, 1) & rect();
     if (!dirty.isEmpty())
         update(dirty);
@@ -124,7 +125,6 @@ void IssueListView::paintEvent(QPaintEvent *event)
     p.save();
     p.setClipRect(QRectF(0, gantt::headerBand, width(), height() - gantt::headerBand));
     p.setFont(m_font);
-    const QFontMetricsF metrics(m_font);
     for (int row = first; row <= last; ++row) {
         const Issue &issue = *m_issues.at(row);
         const QRectF r = rowRect(row);
@@ -140,7 +140,7 @@ void IssueListView::paintEvent(QPaintEvent *event)
         }
         p.setPen(gantt::screenText);
         const QRectF text = r.adjusted(8, 0, -8, 0);
-        p.drawText(text, Qt::AlignCenter, metrics.elidedText(issue.title, Qt::ElideRight, text.width()));
+        p.drawText(text, Qt::AlignCenter, m_titles.cut(row, issue.title, text.width()));
     }
     p.restore();
 

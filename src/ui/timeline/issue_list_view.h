@@ -1,6 +1,7 @@
 #pragma once
 
-#include "timeline/gantt_chart_controller.h"
+#include "controllers/gantt_chart_controller.h"
+#include "timeline/elided_titles.h"
 
 #include <QDate>
 #include <QHash>
@@ -50,6 +51,7 @@ private:
     IssueList m_issues;
     QHash<const Issue *, int> m_rowOf;
     QFont m_font;
+    ElidedTitles m_titles;
     QFont m_headingFont;
     int m_bottomInset = 0;
     bool m_pressed = false;

@@ -1,7 +1,7 @@
 #include "timeline/list_strip.h"
 
 #include "constants/gantt_chart_style.h"
-#include "timeline/gantt_chart_controller.h"
+#include "controllers/gantt_chart_controller.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -2,6 +2,8 @@
 
 #include "constants/colors.h"
 #include "constants/gantt_chart_style.h"
+#include "controllers/chart_date_range.h"
+#include "controllers/gantt_chart_controller.h"
 #include "controllers/project_controller.h"
 #include "dashboard/custom_appbar.h"
 #include "kit/auto_size_text.h"
@@ -9,11 +11,10 @@
 #include "kit/txt.h"
 #include "shell/navigator.h"
 #include "state/service_locator.h"
-#include "timeline/chart_date_range.h"
 #include "timeline/gantt_chart.h"
-#include "timeline/gantt_chart_controller.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -33,10 +34,18 @@ namespace {
 
 const QString kEmptyText =
     u"There is currently no timeline view for the tasks,\n Please make new tasks to see thier chart view"_s;
-// A load empties the task lists before it fills them: an empty moment is not
-// taken for a project without tasks until it has lasted this long.
-constexpr int kEmptyPatienceMs = 2000;
-constexpr int kFollowRetryMs = 100;
+// What the user left on the last timeline screen, for the next one.
+struct LastView {
+    bool seen = false;
+    double listWidth = gantt::defaultListWidth;
+    int viewRange = 22;
+};
+
+LastView &lastView()
+{
+    static LastView view;
+    return view;
+}
 
 using IssueKey = std::tuple<QDate, QDate, int, QString, QString>;
 
@@ -51,21 +60,23 @@ QList<IssueKey> contentOf(const IssueList &issues)
     return keys;
 }
 
-QList<QVariantMap> entries(const RxList<Entry> &list)
+// The bars of the project's three task lists: the one place the timeline reads tasks.
+IssueList issuesOfTaskLists(const ProjectController &projects)
 {
-    return list.value();
+    return issuesFromTasks(projects.todoTasks.value(), projects.inProgressTasks.value(),
+                           projects.completedTasks.value());
 }
 
 } // namespace
 
 Timeline::Timeline(QWidget *parent)
-    : QWidget(parent), m_projects(ServiceLocator::instance().find<ProjectController>())
+    : QWidget(parent), m_projects(ServiceLocator::instance().find<ProjectController>()),
+      m_gantt(std::make_unique<GanttChartController>())
 {
     setObjectName(u"timeline"_s);
     setFocusPolicy(Qt::StrongFocus);
-    auto &gantt = GanttChartController::instance();
-    gantt.initialize();
-    gantt.dateRange = std::make_shared<ChartDateRange>();
+    auto &gantt = *m_gantt;
+    gantt.viewRange = lastView().viewRange;
     // Bars whenever any of the three lists holds a task.
     if (m_projects
         && (!m_projects->todoTasks.isEmpty() || !m_projects->inProgressTasks.isEmpty()
@@ -73,7 +84,7 @@ Timeline::Timeline(QWidget *parent)
         tasks();
     else
         gantt.issues.clear();
-    attachContext();
+    fitListWidth();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -114,15 +125,11 @@ Timeline::Timeline(QWidget *parent)
 
     if (m_projects) {
         m_projects->currentProject().observe(this, [this] { updateHeading(); });
-        m_follow.setSingleShot(true);
-        connect(&m_follow, &QTimer::timeout, this, &Timeline::followTaskLists);
-        const auto listsChanged = [this] {
-            m_emptyWaitMs = 0;
-            m_follow.start(0);
-        };
-        m_projects->todoTasks.observe(this, listsChanged);
-        m_projects->inProgressTasks.observe(this, listsChanged);
-        m_projects->completedTasks.observe(this, listsChanged);
+        connect(m_projects.get(), &ProjectController::taskListsReloaded, this, &Timeline::followTaskLists);
+        connect(m_gantt.get(), &GanttChartController::settled, this, [this] {
+            if (m_followWhenSettled)
+                followTaskLists();
+        });
     }
     updateHeading();
     watchNavigation();
@@ -130,9 +137,9 @@ Timeline::Timeline(QWidget *parent)
 
 Timeline::~Timeline()
 {
-    auto &gantt = GanttChartController::instance();
-    if (gantt.nodeAttachment == this || !gantt.nodeAttachment)
-        gantt.disposeFocus();
+    lastView() = {true, m_gantt->issuesListWidth(), m_gantt->viewRange};
+    // The chart's parts hold the controller: they go first.
+    delete m_chart;
 }
 
 void Timeline::registerRoute(Navigator &navigator)
@@ -142,15 +149,11 @@ void Timeline::registerRoute(Navigator &navigator)
 
 IssueList &Timeline::tasks()
 {
-    auto &gantt = GanttChartController::instance();
     IssueList built;
     if (m_projects)
-        built = issuesFromTasks(entries(m_projects->todoTasks), entries(m_projects->inProgressTasks),
-                                entries(m_projects->completedTasks));
-    if (!gantt.dateRange)
-        gantt.dateRange = std::make_shared<ChartDateRange>();
-    gantt.dateRange->fitToIssues(built);
-    return gantt.issues;
+        built = issuesOfTaskLists(*m_projects);
+    m_gantt->dateRange->fitToIssues(built);
+    return m_gantt->issues;
 }
 
 bool Timeline::showsChart() const
@@ -168,30 +171,30 @@ QString Timeline::headingSubtitle() const
     return m_projectSubtitle->text();
 }
 
-void Timeline::attachContext()
+void Timeline::fitListWidth()
 {
-    auto &gantt = GanttChartController::instance();
+    const LastView &last = lastView();
     QWidget *host = Navigator::instance().stack() ? Navigator::instance().stack()->window() : nullptr;
     double windowWidth = host ? host->width() : 0;
     if (windowWidth <= 0 && QApplication::primaryScreen())
         windowWidth = QApplication::primaryScreen()->availableGeometry().width();
-    if (!gantt.hasHadScreen())
-        gantt.setContext(this, gantt::defaultListWidth);
-    else if (windowWidth > 0 && windowWidth < gantt.issuesListWidth())
-        gantt.setContext(this, windowWidth);
+    if (!last.seen)
+        m_gantt->fitIssuesListWidth(gantt::defaultListWidth);
+    else if (windowWidth > 0 && windowWidth < last.listWidth)
+        m_gantt->fitIssuesListWidth(windowWidth);
     else
-        gantt.setContext(this, gantt.issuesListWidth());
+        m_gantt->fitIssuesListWidth(last.listWidth);
 }
 
 void Timeline::showIssues()
 {
-    auto &gantt = GanttChartController::instance();
+    auto &gantt = *m_gantt;
     if (gantt.issues.isEmpty()) {
         m_body->setCurrentWidget(m_empty);
         return;
     }
     if (!m_chart) {
-        m_chart = new GanttChart(gantt.issues, m_body->parentWidget());
+        m_chart = new GanttChart(gantt, gantt.issues, m_body->parentWidget());
         m_body->addWidget(m_chart);
     } else {
         m_chart->setIssues(gantt.issues);
@@ -210,26 +213,15 @@ void Timeline::updateHeading()
 
 void Timeline::followTaskLists()
 {
-    auto &gantt = GanttChartController::instance();
-    if (!m_projects)
+    auto &gantt = *m_gantt;
+    // Never under a bar that is being dragged or written, nor from lists that
+    // another load is emptying.
+    m_followWhenSettled = !gantt.isSettled();
+    if (!m_projects || m_followWhenSettled || m_projects->taskListsLoading())
         return;
-    // Never under a bar that is being dragged or written.
-    const bool busy = gantt.isPanActive()
-                      || std::any_of(gantt.issues.begin(), gantt.issues.end(),
-                                     [](const IssueRef &issue) { return issue->saving; });
-    if (busy) {
-        m_follow.start(kFollowRetryMs);
-        return;
-    }
-    IssueList fresh = issuesFromTasks(entries(m_projects->todoTasks), entries(m_projects->inProgressTasks),
-                                      entries(m_projects->completedTasks));
+    IssueList fresh = issuesOfTaskLists(*m_projects);
     if (contentOf(fresh) == contentOf(gantt.issues))
         return;
-    if (fresh.isEmpty() && m_emptyWaitMs < kEmptyPatienceMs) {
-        m_emptyWaitMs += kFollowRetryMs;
-        m_follow.start(kFollowRetryMs);
-        return;
-    }
 
     // Keep the selection (by task) and the day at the chart's left edge.
     QStringList selectedIds;
@@ -270,7 +262,6 @@ void Timeline::watchNavigation()
         }
         if (m_wasCurrent && !m_left) {
             m_left = true;
-            GanttChartController::instance().disposeFocus();
             if (const auto projects = ServiceLocator::instance().find<ProjectController>())
                 projects->getProjectTasks();
         }
@@ -290,13 +281,69 @@ void Timeline::showEvent(QShowEvent *)
 void Timeline::resizeEvent(QResizeEvent *)
 {
     // The task list is never wider than the window.
-    auto &gantt = GanttChartController::instance();
     const double windowWidth = window()->width();
-    if (windowWidth >= gantt.issuesListWidth())
+    if (windowWidth >= m_gantt->issuesListWidth())
         return;
-    gantt.setContext(this, windowWidth);
+    m_gantt->fitIssuesListWidth(windowWidth);
     if (m_chart)
         m_chart->update();
+}
+
+bool Timeline::takeModifiers(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    bool alt = mods.testFlag(Qt::AltModifier);
+    bool shift = mods.testFlag(Qt::ShiftModifier);
+    bool control = mods.testFlag(Qt::ControlModifier);
+    // The modifier key itself: pressed means held, released means let go,
+    // whatever state the platform attached to the event.
+    const bool pressed = event->type() == QEvent::KeyPress;
+    bool modifierKey = true;
+    switch (event->key()) {
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+        alt = pressed;
+        break;
+    case Qt::Key_Shift:
+        shift = pressed;
+        break;
+    case Qt::Key_Control:
+        control = pressed;
+        break;
+    default:
+        modifierKey = false;
+        break;
+    }
+    if (alt != m_gantt->altPressed || shift != m_gantt->shiftPressed || control != m_gantt->controlPressed)
+        m_gantt->setModifierKeys(alt, shift, control);
+    return modifierKey;
+}
+
+// Keys that no control inside the screen took arrive here. A modifier key ends
+// here; every other key goes on to the usual handling.
+void Timeline::keyPressEvent(QKeyEvent *event)
+{
+    if (takeModifiers(event))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void Timeline::keyReleaseEvent(QKeyEvent *event)
+{
+    if (takeModifiers(event))
+        event->accept();
+    else
+        QWidget::keyReleaseEvent(event);
+}
+
+bool Timeline::event(QEvent *event)
+{
+    // Keys released while another window had the keyboard never reach us.
+    if (event->type() == QEvent::WindowDeactivate
+        && (m_gantt->altPressed || m_gantt->shiftPressed || m_gantt->controlPressed))
+        m_gantt->setModifierKeys(false, false, false);
+    return QWidget::event(event);
 }
 
 void Timeline::paintEvent(QPaintEvent *)

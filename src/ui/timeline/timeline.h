@@ -2,7 +2,6 @@
 
 #include "models/issue.h"
 
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -14,6 +13,7 @@ namespace velmo {
 
 class AutoSizeText;
 class GanttChart;
+class GanttChartController;
 class Navigator;
 class ProjectController;
 class TitleBar;
@@ -22,11 +22,17 @@ class TitleBar;
 // the project's title, and the chart of the open project's tasks, or a short
 // text when the project has no task in any list.
 //
-// The bars are built when the screen opens. When the project's task lists are
-// loaded again while the screen is open (the navigation column opens the screen
-// while it starts loading the last project) and they then hold other tasks or
-// other dates than the bars, the bars are built again; a reload that brings the
-// same tasks, as the one after a drag does, changes nothing on screen.
+// The bars are built when the screen opens. When the project's task lists have
+// been loaded again while the screen is open (the navigation column opens the
+// screen while it starts loading the last project) and they then hold other
+// tasks or other dates than the bars, the bars are built again once no drag or
+// date write is in progress; a reload that brings the same tasks, as the one
+// after a drag does, changes nothing on screen.
+//
+// The screen owns its chart's controller. Modifier keys pressed while the
+// keyboard is on the screen reach the controller; every key still goes on to
+// its usual handlers (Tab, Enter). Zoom and list width carry over to the next
+// opening.
 class Timeline : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +44,7 @@ public:
     // Builds the bars from the three task lists and gives them the chart's range.
     IssueList &tasks();
 
+    GanttChartController &controller() const { return *m_gantt; }
     bool showsChart() const;
     GanttChart *chart() const { return m_chart; }
     QLabel *emptyText() const { return m_empty; }
@@ -46,26 +53,32 @@ public:
     QString headingSubtitle() const;
 
 protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void attachContext();
+    void fitListWidth();
+    // Tells the controller the modifier state a key event reported.
+    bool takeModifiers(QKeyEvent *event);
     void showIssues();
     void updateHeading();
     void followTaskLists();
     void watchNavigation();
 
     std::shared_ptr<ProjectController> m_projects;
+    std::unique_ptr<GanttChartController> m_gantt;
     TitleBar *m_titleBar = nullptr;
     AutoSizeText *m_projectTitle = nullptr;
     AutoSizeText *m_projectSubtitle = nullptr;
     QStackedLayout *m_body = nullptr;
     QLabel *m_empty = nullptr;
     GanttChart *m_chart = nullptr;
-    QTimer m_follow;
-    int m_emptyWaitMs = 0;
+    // A reload arrived during a drag or a date write.
+    bool m_followWhenSettled = false;
     bool m_shown = false;
     bool m_wasCurrent = false;
     bool m_left = false;

@@ -29,13 +29,39 @@ TEST_F(DepartmentsController, LoadsOldestFirst)
     EXPECT_EQ(titlesOf(profile->departments()), test::strings({"First", "Second", "Third"}));
 }
 
-TEST_F(DepartmentsController, FailedLoadKeepsTheBusyIndicator)
+TEST_F(DepartmentsController, FailedLoadStopsTheBusyIndicatorAndTheNextLoadTriesAgain)
 {
     seedDepartment(QStringLiteral("Kept away"), 1);
+    const QString uid = profile->profileUid();
     profile->profileUid = QString(); // no user: the read cannot be made
     runTask(profile->getDepartments());
-    EXPECT_TRUE(profile->departmentsLoading());
+    EXPECT_FALSE(profile->departmentsLoading());
     EXPECT_TRUE(profile->departments.isEmpty());
+    EXPECT_EQ(test::snackBars().last().message, QStringLiteral("Something went wrong, Please try again"));
+    // Opening the screen again loads again.
+    profile->profileUid = uid;
+    runTask(profile->getDepartments());
+    EXPECT_EQ(titlesOf(profile->departments()), test::strings({"Kept away"}));
+}
+
+TEST_F(DepartmentsController, AStoredIdThatIsEmptyOrNotTextGivesWayToTheDocumentsOwn)
+{
+    seedDepartment({{QStringLiteral("title"), QStringLiteral("Empty id")},
+                    {QStringLiteral("departmentId"), QString()},
+                    {QStringLiteral("createdAt"), at(1)}});
+    seedDepartment({{QStringLiteral("title"), QStringLiteral("Number id")},
+                    {QStringLiteral("departmentId"), 7},
+                    {QStringLiteral("createdAt"), at(2)}});
+    runTask(profile->getDepartments());
+    ASSERT_EQ(profile->departments.size(), 2);
+    const DocumentList docs = runTask(store()->list(paths::departments(profile->profileUid())));
+    QStringList storedIds;
+    for (const Document &doc : docs)
+        storedIds.append(doc.id);
+    for (const Department &d : profile->departments) {
+        ASSERT_TRUE(d.departmentId.has_value());
+        EXPECT_TRUE(storedIds.contains(*d.departmentId)) << d.departmentId->toStdString();
+    }
 }
 
 TEST_F(DepartmentsController, DamagedDocumentsLoadWithEmptyFields)

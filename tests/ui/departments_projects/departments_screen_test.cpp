@@ -66,13 +66,14 @@ TEST_F(DepartmentsScreen, NewUserSeesTheInvitationAndNoSearch)
               QStringLiteral("Click below to make your first department for the projects with velmo"));
 }
 
-TEST_F(DepartmentsScreen, FailedReadKeepsTheBusyIndicator)
+TEST_F(DepartmentsScreen, FailedReadStopsTheBusyIndicatorAndSaysSo)
 {
     auth->_user.raw() = std::nullopt; // nobody to read for
     auto *page = open<DepartmentsGrid>(routes::departments);
-    settle(200);
-    EXPECT_TRUE(profile->departmentsLoading());
-    EXPECT_EQ(page->body(), GridScreenFrame::Body::Loading);
+    ASSERT_TRUE(waitUntil([&] { return !profile->departmentsLoading(); }));
+    settle();
+    EXPECT_NE(page->body(), GridScreenFrame::Body::Loading);
+    EXPECT_EQ(test::snackBars().last().message, QStringLiteral("Something went wrong, Please try again"));
 }
 
 struct ScreenSearchCase {
@@ -143,7 +144,7 @@ TEST_F(DepartmentsScreen, DamagedAndUnusualTitlesDraw)
     ASSERT_NE(damaged, nullptr);
     EXPECT_EQ(damaged->title(), QString());
     EXPECT_EQ(departmentGlyph(damaged->iconCode()), departmentGlyph(57763));
-    EXPECT_FALSE(damaged->isEnabled()); // no id: nothing to open
+    EXPECT_TRUE(damaged->isEnabled()); // no stored id: opens by its document's own id
 
     DepartmentBox *longOne = tile(page, 1);
     ASSERT_NE(longOne, nullptr);

@@ -116,7 +116,7 @@ TEST_F(ProjectsController, NewProjectWritesItsIdAndTheCreatorAsMember)
     runTask(profile->getDepartmentProjects(departmentId));
     int closed = 0;
     const QDateTime created = at(30);
-    runTask(projects->newProject(QStringLiteral("Optics \"quoted\""), created, QStringLiteral("About"),
+    runTask(projects->newProject(departmentId, QStringLiteral("Optics \"quoted\""), created, QStringLiteral("About"),
                                  QStringLiteral("Lens"), uid, [&closed] { ++closed; }));
     EXPECT_EQ(closed, 1);
     ASSERT_EQ(profile->departmentProjects.size(), 1);
@@ -143,11 +143,24 @@ TEST_F(ProjectsController, NewProjectWritesItsIdAndTheCreatorAsMember)
     EXPECT_FALSE(profile->categoryChoices().contains(QStringLiteral("Optics \"quoted\"")));
 }
 
+TEST_F(ProjectsController, NewProjectGoesToTheGivenDepartmentNotTheLastOneRead)
+{
+    Department stale;
+    stale.departmentId = QStringLiteral("someOtherDepartment");
+    departments->currentDepartment = stale;
+    runTask(projects->newProject(departmentId, QStringLiteral("C"), at(1), QStringLiteral("D"), QStringLiteral("N"),
+                                 uid));
+    const DocumentList here = runTask(store()->list(paths::projects(uid, departmentId)));
+    ASSERT_EQ(here.size(), 1);
+    EXPECT_EQ(here.at(0).data.value(QStringLiteral("title")).toString(), QStringLiteral("N"));
+    EXPECT_TRUE(runTask(store()->list(paths::projects(uid, QStringLiteral("someOtherDepartment")))).isEmpty());
+}
+
 TEST_F(ProjectsController, NewProjectWithoutAnOpenDepartmentFailsBeforeWriting)
 {
     departments->currentDepartment = Department();
     int closed = 0;
-    runTask(projects->newProject(QStringLiteral("C"), at(1), QStringLiteral("D"), QStringLiteral("N"), uid,
+    runTask(projects->newProject(QString(), QStringLiteral("C"), at(1), QStringLiteral("D"), QStringLiteral("N"), uid,
                                  [&closed] { ++closed; }));
     EXPECT_EQ(closed, 0);
     EXPECT_TRUE(profile->departmentProjects.isEmpty());

@@ -160,7 +160,7 @@ TEST_F(ProjectsScreen, DamagedProjectsDraw)
     ASSERT_NE(damaged, nullptr);
     EXPECT_EQ(damaged->title(), QString());
     EXPECT_EQ(damaged->toolTip(), QString());
-    EXPECT_FALSE(damaged->isEnabled());
+    EXPECT_TRUE(damaged->isEnabled()); // no stored id: opens by its document's own id
     auto *longOne = qobject_cast<ProjectBox *>(page->grid()->visibleTile(1, 0));
     ASSERT_NE(longOne, nullptr);
     EXPECT_LE(longOne->titleText()->lineCount(), 3);

@@ -30,7 +30,6 @@ class ChartOnScreen : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto &c = test::freshGantt();
         const QDate today = QDate::currentDate();
         for (int i = 0; i < 40; ++i) {
             const QDate start = today.addDays(-60 + 3 * i);
@@ -38,14 +37,18 @@ protected:
         }
         test::chartOf(c, issues);
         window.resize(1600, 900);
-        chart = new GanttChart(c.issues, &window);
+        chart = new GanttChart(c, c.issues, &window);
         chart->setGeometry(0, 0, 1600, 900);
         window.show();
         QApplication::processEvents();
     }
-    void TearDown() override { GanttChartController::instance().issues.clear(); }
+    void TearDown() override
+    {
+        delete chart;
+        test::dropGantt();
+    }
 
-    GanttChartController &c = GanttChartController::instance();
+    GanttChartController &c = test::freshGantt();
     IssueList issues;
     QWidget window;
     GanttChart *chart = nullptr;

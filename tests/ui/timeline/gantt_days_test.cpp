@@ -129,7 +129,7 @@ TEST_P(ChartRange, FollowsTheLatestEnd)
     IssueList issues{makeIssue("early", day(2019, 5, 5), day(2019, 5, 6)),
                      makeIssue("latest", GetParam().latestEnd.addDays(-3), GetParam().latestEnd),
                      makeIssue("undated", QDate(), QDate())};
-    ChartDateRange range;
+    ChartDateRange range(c);
     IssueList &returned = range.fitToIssues(issues);
     EXPECT_EQ(&returned, &issues);
     EXPECT_EQ(c.issues, issues);

@@ -97,7 +97,7 @@ protected:
     }
     bool anySaving() const
     {
-        for (const IssueRef &issue : GanttChartController::instance().issues) {
+        for (const IssueRef &issue : test::gantt().issues) {
             if (issue->saving)
                 return true;
         }

@@ -1,16 +1,17 @@
 #pragma once
 
-// The timeline's one controller put back to a fresh state for each test, and
+// A timeline controller of its own for each test, and
 // helpers to build bars and the chart range the way the screen does.
 
+#include "controllers/chart_date_range.h"
+#include "controllers/gantt_chart_controller.h"
 #include "models/issue.h"
 #include "support/test_support.h"
-#include "timeline/chart_date_range.h"
-#include "timeline/gantt_chart_controller.h"
 
 #include <QDate>
 
 #include <initializer_list>
+#include <memory>
 
 namespace velmo::test {
 
@@ -25,27 +26,41 @@ inline IssueRef makeIssue(const char *id, QDate start, QDate end, int number = 1
     return issue;
 }
 
-// The controller as a new opening of the screen leaves it, with the given zoom
-// and no bars, range or scroll positions left from another test.
+// The controller of the test at hand, as the timeline screen owns one.
+inline std::unique_ptr<GanttChartController> &ganttHolder()
+{
+    static std::unique_ptr<GanttChartController> controller;
+    return controller;
+}
+
+inline GanttChartController &gantt()
+{
+    auto &holder = ganttHolder();
+    if (!holder)
+        holder = std::make_unique<GanttChartController>();
+    return *holder;
+}
+
+// A new controller, as a new opening of the screen makes, with the given zoom.
 inline GanttChartController &freshGantt(int viewRange = 22)
 {
-    auto &c = GanttChartController::instance();
-    c.initialize();
-    c.disposeFocus();
-    c.screenContext = nullptr;
+    ganttHolder() = std::make_unique<GanttChartController>();
+    auto &c = *ganttHolder();
     c.viewRange = viewRange;
-    c.zoomAtGestureStart = 0;
-    c.issues.clear();
-    c.setChartRange({}, {});
     c.setIssuesListWidth(520);
     return c;
+}
+
+// Frees the test's controller.
+inline void dropGantt()
+{
+    ganttHolder().reset();
 }
 
 // Sets the chart range from the bars, as the screen does when it opens, and
 // sorts them into the chart's order.
 inline IssueList &chartOf(GanttChartController &c, IssueList &issues)
 {
-    c.dateRange = std::make_shared<ChartDateRange>();
     c.dateRange->fitToIssues(issues);
     sortIssues(c.issues);
     return c.issues;

@@ -40,7 +40,7 @@ protected:
 
 TEST_P(Selection, FollowsTheClicks)
 {
-    auto &c = GanttChartController::instance();
+    auto &c = test::gantt();
     const IssueList all = c.issues;
     for (const Click &click : GetParam().clicks) {
         c.setModifierKeys(false, click.shift, click.control);
@@ -104,12 +104,11 @@ TEST(SelectionReopen, ANewOpeningDropsSelectionDragAndKeys)
     EXPECT_EQ(earlier[0]->dragOffset, 0);
 }
 
-TEST(SelectionReopen, ControllerIsOneInstanceKeepingZoomAndListWidth)
+TEST(SelectionReopen, StartingAfreshKeepsZoomAndListWidth)
 {
     auto &c = test::freshGantt(40);
     c.setIssuesListWidth(300);
     c.initialize();
-    EXPECT_EQ(&GanttChartController::instance(), &c);
     EXPECT_EQ(c.viewRange, 40);
     EXPECT_EQ(c.issuesListWidth(), 300);
 }

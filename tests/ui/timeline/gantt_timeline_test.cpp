@@ -19,10 +19,13 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 
 using namespace velmo;
@@ -56,7 +59,6 @@ protected:
     {
         screen.reset();
         QApplication::processEvents();
-        GanttChartController::instance().issues.clear();
         test::resetServices();
     }
     Timeline &open()
@@ -67,6 +69,17 @@ protected:
         QApplication::processEvents();
         return *screen;
     }
+    // Stores the tasks in the signed-in user's copy of the project.
+    void store(std::initializer_list<Entry> tasks)
+    {
+        for (const Entry &t : tasks) {
+            const QString id = t.value(QStringLiteral("taskID")).toString();
+            test::runTask(harness.store->replace(
+                paths::tasks(QStringLiteral("me"), QStringLiteral("dep1"), QStringLiteral("prj1")).document(id), t));
+        }
+    }
+    // Loads the task lists the way the program does and waits for the end of the load.
+    void load() { test::runTask(projects->getProjectTasks()); }
 
     test::StoreHarness harness;
     std::shared_ptr<ProjectController> projects;
@@ -97,7 +110,7 @@ TEST_P(TimelineLists, BarsWheneverAnyListHoldsATask)
     const int total = p.todo + p.inProgress + p.completed;
     EXPECT_EQ(t.showsChart(), total > 0);
     EXPECT_EQ(t.emptyText()->isVisible(), total == 0);
-    EXPECT_EQ(GanttChartController::instance().issues.size(), total);
+    EXPECT_EQ(t.controller().issues.size(), total);
     if (total == 0) {
         EXPECT_EQ(t.emptyText()->text(), QStringLiteral("There is currently no timeline view for the tasks,\n Please "
                                                          "make new tasks to see thier chart view"));
@@ -113,16 +126,18 @@ INSTANTIATE_TEST_SUITE_P(Table, TimelineLists,
 TEST_F(TimelineScreen, ReopeningDropsWhatTheEarlierOpeningLeft)
 {
     projects->todoTasks.set({task("a", "2024/3/1", "2024/3/5"), task("b", "2024/3/2", "2024/3/6")});
-    auto &c = GanttChartController::instance();
-    open();
-    const IssueList earlier = c.issues;
-    c.setModifierKeys(false, true, false);
-    c.issueSelect(earlier[0], earlier);
-    c.issueSelect(earlier[1], earlier);
-    c.onIssueStartPan(PanType::end);
+    auto &first = open().controller();
+    const IssueList earlier = first.issues;
+    first.setModifierKeys(false, true, false);
+    first.issueSelect(earlier[0], earlier);
+    first.issueSelect(earlier[1], earlier);
+    first.onIssueStartPan(PanType::end);
+    const QPointer<GanttChartController> firstAlive = &first;
     screen.reset(); // left without letting go
+    EXPECT_FALSE(firstAlive);
 
     Timeline &again = open();
+    auto &c = again.controller();
     EXPECT_TRUE(c.selectedIssues.isEmpty());
     EXPECT_FALSE(c.isPanActive());
     EXPECT_FALSE(c.shiftPressed);
@@ -136,29 +151,30 @@ TEST_F(TimelineScreen, ReopeningDropsWhatTheEarlierOpeningLeft)
 TEST_F(TimelineScreen, FollowsTheLoadThatArrivesAfterOpening)
 {
     // The navigation column opens the screen while the last project's tasks load.
+    store({task("a", "2024/3/1", "2024/3/5"), task("b", "2024/3/2", "2024/3/9", "inProgress")});
     Timeline &t = open();
     EXPECT_FALSE(t.showsChart());
-    projects->todoTasks.set({task("a", "2024/3/1", "2024/3/5")});
-    projects->inProgressTasks.set({task("b", "2024/3/2", "2024/3/9", "inProgress")});
-    ASSERT_TRUE(test::waitUntil([&] { return t.showsChart(); }));
-    auto &c = GanttChartController::instance();
+    load();
+    ASSERT_TRUE(t.showsChart());
+    auto &c = t.controller();
     ASSERT_EQ(c.issues.size(), 2);
     EXPECT_EQ(c.chartEnd, QDate(2024, 3, 9).addDays(360));
 }
 
 TEST_F(TimelineScreen, AReloadWithTheSameTasksChangesNothing)
 {
-    projects->todoTasks.set({task("a", "2024/3/1", "2024/3/5"), task("b", "2024/3/2", "2024/3/6")});
-    auto &c = GanttChartController::instance();
+    store({task("a", "2024/3/1", "2024/3/5"), task("b", "2024/3/2", "2024/3/6")});
+    load();
     Timeline &t = open();
+    auto &c = t.controller();
     const IssueList before = c.issues;
     c.issueSelect(before[1], before);
     const double offset = c.chartScrollController->offset();
     // A reload empties the lists, then fills them with what the store holds.
-    projects->todoTasks.clear();
-    QApplication::processEvents();
-    projects->todoTasks.set({task("b", "2024/3/2", "2024/3/6"), task("a", "2024/3/1", "2024/3/5")});
-    test::waitUntil([] { return false; }, 300);
+    bool emptiedMeanwhile = false;
+    projects->todoTasks.observe(&t, [&] { emptiedMeanwhile |= projects->todoTasks.isEmpty(); });
+    load();
+    EXPECT_TRUE(emptiedMeanwhile);
     EXPECT_EQ(c.issues, before);
     EXPECT_TRUE(before[1]->selected);
     EXPECT_EQ(c.chartScrollController->offset(), offset);
@@ -167,33 +183,66 @@ TEST_F(TimelineScreen, AReloadWithTheSameTasksChangesNothing)
 
 TEST_F(TimelineScreen, AReloadWithOtherDatesRebuildsKeepingTheSelection)
 {
-    projects->todoTasks.set({task("a", "2024/3/1", "2024/3/5"), task("b", "2024/3/2", "2024/3/6")});
-    auto &c = GanttChartController::instance();
-    open();
+    store({task("a", "2024/3/1", "2024/3/5"), task("b", "2024/3/2", "2024/3/6")});
+    load();
+    auto &c = open().controller();
     c.issueSelect(test::byId(c.issues, QStringLiteral("b")), c.issues);
-    projects->todoTasks.set({task("a", "2024/3/1", "2024/3/5"), task("b", "2024/3/3", "2024/3/8")});
-    ASSERT_TRUE(test::waitUntil([&] { return test::byId(c.issues, QStringLiteral("b"))->startTime == QDate(2024, 3, 3); }));
+    store({task("b", "2024/3/3", "2024/3/8")});
+    load();
     const IssueRef b = test::byId(c.issues, QStringLiteral("b"));
+    ASSERT_EQ(b->startTime, QDate(2024, 3, 3));
     EXPECT_TRUE(b->selected);
     EXPECT_EQ(c.selectedIssues, IssueList{b});
+}
+
+TEST_F(TimelineScreen, AReloadDuringADragWaitsForTheDragToEnd)
+{
+    store({task("a", "2024/3/1", "2024/3/5"), task("b", "2024/3/2", "2024/3/6")});
+    load();
+    auto &c = open().controller();
+    c.issueSelect(test::byId(c.issues, QStringLiteral("a")), c.issues);
+    c.onIssueStartPan(PanType::middle);
+    store({task("b", "2024/3/10", "2024/3/12")});
+    load();
+    // The bar under the pointer stays what it was while the drag goes on.
+    EXPECT_EQ(test::byId(c.issues, QStringLiteral("b"))->startTime, QDate(2024, 3, 2));
+    c.onIssuePanCancel();
+    EXPECT_EQ(test::byId(c.issues, QStringLiteral("b"))->startTime, QDate(2024, 3, 10));
+    EXPECT_TRUE(test::byId(c.issues, QStringLiteral("a"))->selected);
+}
+
+TEST_F(TimelineScreen, ALoadThatFindsNoTasksShowsTheText)
+{
+    store({task("a", "2024/3/1", "2024/3/5")});
+    load();
+    Timeline &t = open();
+    ASSERT_TRUE(t.showsChart());
+    test::runTask(harness.store->remove(
+        paths::tasks(QStringLiteral("me"), QStringLiteral("dep1"), QStringLiteral("prj1")).document(QStringLiteral("a"))));
+    load();
+    EXPECT_FALSE(t.showsChart());
+    EXPECT_TRUE(t.emptyText()->isVisible());
 }
 
 TEST_F(TimelineScreen, TheTaskListIsNeverWiderThanTheWindow)
 {
     projects->todoTasks.set({task("a", "2024/3/1", "2024/3/5")});
-    auto &c = GanttChartController::instance();
     Timeline &t = open();
-    EXPECT_LE(c.issuesListWidth(), t.window()->width());
-    c.setIssuesListWidth(5000);
+    auto *c = &t.controller();
+    EXPECT_LE(c->issuesListWidth(), t.window()->width());
+    c->setIssuesListWidth(5000);
     t.resize(t.width() + 20, t.height());
     QApplication::processEvents();
-    EXPECT_DOUBLE_EQ(c.issuesListWidth(), t.window()->width());
+    EXPECT_DOUBLE_EQ(c->issuesListWidth(), t.window()->width());
     EXPECT_EQ(t.chart()->bars()->width(), 0);
-    // A later opening in a wide window keeps the width the user left.
-    c.setIssuesListWidth(300);
+    // A later opening in a wide window keeps the width the user left, and the zoom.
+    c->setIssuesListWidth(300);
+    c->viewRange = 30;
     screen.reset();
-    open();
-    EXPECT_DOUBLE_EQ(c.issuesListWidth(), 300);
+    c = &open().controller();
+    EXPECT_DOUBLE_EQ(c->issuesListWidth(), 300);
+    EXPECT_EQ(c->viewRange, 30);
+    c->viewRange = 22;
 }
 
 TEST_F(TimelineScreen, HeadingNamesTheProject)
@@ -210,11 +259,11 @@ TEST_F(TimelineScreen, HeadingNamesTheProject)
     EXPECT_EQ(t.headingTitle(), QStringLiteral("Tunnel 2022"));
 }
 
-TEST_F(TimelineScreen, KeysOnTheScreenSetTheModifiersAndGoNoFurther)
+TEST_F(TimelineScreen, ModifierKeysOnTheScreenSetTheModifiersAndGoNoFurther)
 {
     projects->todoTasks.set({task("a", "2024/3/1", "2024/3/5")});
     Timeline &t = open();
-    auto &c = GanttChartController::instance();
+    auto &c = t.controller();
     QWidget *inside = t.chart()->bars();
     QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
     EXPECT_TRUE(QApplication::sendEvent(inside, &shift));
@@ -235,11 +284,32 @@ TEST_F(TimelineScreen, KeysOnTheScreenSetTheModifiersAndGoNoFurther)
     QKeyEvent other(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
     QApplication::sendEvent(&outside, &other);
     EXPECT_FALSE(c.shiftPressed);
-    // Once the screen is closed its keys are no longer watched.
+    // Other keys go on to their usual handlers.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::AltModifier);
+    QApplication::sendEvent(inside, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    // The window losing the keyboard lets go of every modifier.
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&t, &deactivate);
+    EXPECT_FALSE(c.altPressed || c.shiftPressed || c.controlPressed);
+    // The controller goes with the screen.
+    const QPointer<GanttChartController> alive = &c;
     screen.reset();
-    QKeyEvent late(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
-    QApplication::sendEvent(&outside, &late);
-    EXPECT_FALSE(c.shiftPressed);
+    EXPECT_FALSE(alive);
+}
+
+TEST_F(TimelineScreen, TabMovesTheKeyboardThroughTheScreen)
+{
+    projects->todoTasks.set({task("a", "2024/3/1", "2024/3/5")});
+    Timeline &t = open();
+    auto *button = new QPushButton(QStringLiteral("Next"), &t);
+    button->show();
+    t.setFocus(Qt::OtherFocusReason);
+    QApplication::setActiveWindow(&t);
+    ASSERT_TRUE(t.hasFocus());
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(&t, &tab);
+    EXPECT_FALSE(t.hasFocus());
 }
 
 TEST_F(TimelineScreen, GoingBackReloadsTheTaskLists)
@@ -260,7 +330,6 @@ TEST_F(TimelineScreen, GoingBackReloadsTheTaskLists)
     EXPECT_TRUE(projects->todoTasks.isEmpty());
     nav.back();
     ASSERT_TRUE(test::waitUntil([&] { return projects->todoTasks.size() == 1; }));
-    EXPECT_FALSE(GanttChartController::instance().focus);
     nav.attach(nullptr);
 }
 

@@ -8,27 +8,26 @@
 #include <QCoroTask>
 #include <QDate>
 #include <QPointer>
-#include <QWidget>
 
 #include <memory>
 
 namespace velmo {
 
 class ChartDateRange;
-class GanttKeyFocus;
 
 // Which part of a bar a drag holds.
 enum class PanType { start, middle, end };
 
 // The timeline's state beyond one drawing: the chart's range and zoom, the bars,
 // the selection, the drag in progress, the modifier keys and the scroll
-// positions that tie the chart's parts together. One instance for the whole
-// program, created at its first use and never discarded (not in the service
-// locator). notifyObservers() redraws the chart; Issue::notify() one bar.
+// positions that tie the chart's parts together. Each timeline screen owns one
+// and frees it with itself. notifyObservers() redraws the chart; Issue::notify()
+// one bar.
 class GanttChartController : public Controller {
     Q_OBJECT
 public:
-    static GanttChartController &instance();
+    explicit GanttChartController(QObject *parent = nullptr);
+    ~GanttChartController() override;
 
     // Width of the task-list column; the setter notifies.
     double issuesListWidth() const { return m_issuesListWidth; }
@@ -60,11 +59,8 @@ public:
     std::shared_ptr<ScrollPosition> listScrollController;
     // Horizontal: header, grid and bars scroll sideways as one.
     std::shared_ptr<ScrollPosition> chartScrollController;
+    // Fits the chart's range to the bars; bound to this controller.
     std::shared_ptr<ChartDateRange> dateRange;
-    // The open timeline screen, the key handler and the widget it is attached to.
-    QPointer<QWidget> screenContext;
-    std::unique_ptr<GanttKeyFocus> focus;
-    QPointer<QWidget> nodeAttachment;
 
     // The grid of days as it stands now.
     DayScale scale() const;
@@ -73,16 +69,15 @@ public:
     double chartWidth() const { return scale().width(); }
     bool isPanActive() const { return isPanStartActive || isPanMiddleActive || isPanEndActive; }
 
-    // The screen opens: a new key handler, new vertical scroll positions, and
-    // nothing left over from an earlier opening (selection, drag, modifier keys).
+    // Back to the state of a new opening: new scroll positions, and nothing
+    // left over (selection, drag, modifier keys); zoom and list width stay.
     void initialize();
-    // Stores the screen, sets the list width (without notifying) and attaches
-    // the key handler to the screen.
-    void setContext(QWidget *screen, double listWidth);
-    // The screen closes.
-    void disposeFocus();
-    // Whether a screen has been attached since the program started.
-    bool hasHadScreen() const { return m_hadScreen; }
+    // Sets the list width without notifying (the screen lays itself out next).
+    void fitIssuesListWidth(double width) { m_issuesListWidth = width; }
+    // Dates being written after a drag.
+    int pendingDateWrites() const { return m_pendingDateWrites; }
+    // Neither a drag nor a date write in progress: the bars may be rebuilt.
+    bool isSettled() const { return !isPanActive() && m_pendingDateWrites == 0; }
     // Sets the chart's range from the bars (see ChartDateRange::fitToIssues).
     void setChartRange(const QDate &start, const QDate &end);
 
@@ -107,7 +102,8 @@ public:
     // Pointer released without a drag.
     void onIssuePanCancel();
 
-    // The modifier state a key event on the timeline screen reported.
+    // The modifier state a key event on the timeline screen reported; all
+    // released when the window loses the keyboard.
     void setModifierKeys(bool alt, bool shift, bool control);
 
     // One Alt + wheel step: +1 scrolls down (more days), -1 up (fewer days).
@@ -115,15 +111,20 @@ public:
     void onZoomGestureStart();
     void onZoomGestureUpdate(double scaleFactor);
 
+Q_SIGNALS:
+    // isSettled() became true: the drag ended or the last date write finished.
+    void settled();
+
 private:
-    GanttChartController();
     void resetDragState();
     // Zooms to newRange keeping the relative scroll position; shift is added to the new offset.
     void zoomTo(int newRange, double shiftDays);
-    static QCoro::Task<> writeDates(IssueRef issue);
+    // The controller may be gone (the screen closed) when the write finishes.
+    static QCoro::Task<> writeDates(QPointer<GanttChartController> self, IssueRef issue);
+    void dateWriteFinished();
 
     double m_issuesListWidth = 520;
-    bool m_hadScreen = false;
+    int m_pendingDateWrites = 0;
 };
 
 } // namespace velmo

@@ -1,6 +1,6 @@
-#include "timeline/chart_date_range.h"
+#include "controllers/chart_date_range.h"
 
-#include "timeline/gantt_chart_controller.h"
+#include "controllers/gantt_chart_controller.h"
 
 namespace velmo {
 
@@ -32,7 +32,7 @@ QDate ChartDateRange::latestEnd(const IssueList &issues)
 
 IssueList &ChartDateRange::fitToIssues(IssueList &issues)
 {
-    auto &controller = GanttChartController::instance();
+    GanttChartController &controller = m_controller;
     // Bars whose stored dates are not dates have no day on the chart; with
     // none dated at all the chart is laid around today.
     QDate latest = latestEnd(issues);

@@ -1,36 +1,28 @@
-#include "timeline/gantt_chart_controller.h"
+#include "controllers/gantt_chart_controller.h"
 
+#include "controllers/chart_date_range.h"
 #include "controllers/project_controller.h"
 #include "services/snack_bars.h"
 #include "state/service_locator.h"
-#include "timeline/gantt_key_focus.h"
-
-#include <QCoreApplication>
-#include <QPointer>
-#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
 
 namespace velmo {
 
-GanttChartController &GanttChartController::instance()
-{
-    // Kept while the application object lives, so that its fields carry over
-    // from one opening of the timeline to the next; freed with the application.
-    static QPointer<GanttChartController> controller;
-    if (!controller) {
-        controller = new GanttChartController();
-        controller->setParent(QCoreApplication::instance());
-    }
-    return *controller;
-}
-
-GanttChartController::GanttChartController()
+GanttChartController::GanttChartController(QObject *parent)
+    : Controller(parent), dateRange(std::make_shared<ChartDateRange>(*this))
 {
     barsScrollController = scrollGroup.makePosition();
     listScrollController = scrollGroup.makePosition();
     chartScrollController = std::make_shared<ScrollPosition>();
+}
+
+GanttChartController::~GanttChartController()
+{
+    // The bars may outlive the screen (a write still holds one): none stays selected.
+    for (const IssueRef &issue : std::as_const(selectedIssues))
+        issue->selected = false;
 }
 
 void GanttChartController::setIssuesListWidth(double width)
@@ -51,8 +43,6 @@ DayScale GanttChartController::scale() const
 
 void GanttChartController::initialize()
 {
-    focus = std::make_unique<GanttKeyFocus>(this);
-    nodeAttachment = nullptr;
     barsScrollController = scrollGroup.makePosition();
     listScrollController = scrollGroup.makePosition();
     chartScrollController = std::make_shared<ScrollPosition>();
@@ -65,23 +55,6 @@ void GanttChartController::initialize()
     isPanStartActive = isPanMiddleActive = isPanEndActive = false;
     panStartX = 0;
     altPressed = shiftPressed = controlPressed = false;
-}
-
-void GanttChartController::setContext(QWidget *screen, double listWidth)
-{
-    screenContext = screen;
-    m_hadScreen = true;
-    m_issuesListWidth = listWidth;
-    if (!focus)
-        focus = std::make_unique<GanttKeyFocus>(this);
-    focus->attach(screen);
-    nodeAttachment = screen;
-}
-
-void GanttChartController::disposeFocus()
-{
-    focus.reset();
-    nodeAttachment = nullptr;
 }
 
 void GanttChartController::setChartRange(const QDate &start, const QDate &end)
@@ -270,7 +243,8 @@ void GanttChartController::onIssueEndPan(PanType kind)
         issue->dragOffset = 0;
         issue->notify();
         // Not waited for: the bar shows its busy state until the write has run.
-        writeDates(issue);
+        ++m_pendingDateWrites;
+        writeDates(this, issue);
     }
     resetDragState();
     notifyObservers();
@@ -288,10 +262,13 @@ void GanttChartController::onIssuePanCancel()
 
 void GanttChartController::resetDragState()
 {
+    const bool wasActive = isPanActive();
     isPanStartActive = isPanMiddleActive = isPanEndActive = false;
+    if (wasActive && isSettled())
+        Q_EMIT settled();
 }
 
-QCoro::Task<> GanttChartController::writeDates(IssueRef issue)
+QCoro::Task<> GanttChartController::writeDates(QPointer<GanttChartController> self, IssueRef issue)
 {
     if (auto projects = find<ProjectController>()) {
         co_await projects->updateTaskDateFromGanttChart(issue->endTime, issue->startTime, issue->id);
@@ -300,6 +277,15 @@ QCoro::Task<> GanttChartController::writeDates(IssueRef issue)
     }
     issue->saving = false;
     issue->notify();
+    if (self)
+        self->dateWriteFinished();
+}
+
+void GanttChartController::dateWriteFinished()
+{
+    --m_pendingDateWrites;
+    if (isSettled())
+        Q_EMIT settled();
 }
 
 // ----- keys and zoom -----
