@@ -51,7 +51,7 @@ QList<IssueKey> contentOf(const IssueList &issues)
     return keys;
 }
 
-QList<QVariantMap> entries(const RxList<Entry> &list)
+QList<Task> entries(const RxList<Task> &list)
 {
     return list.value();
 }
@@ -68,8 +68,8 @@ Timeline::Timeline(QWidget *parent)
     gantt.dateRange = std::make_shared<ChartDateRange>();
     // Bars whenever any of the three lists holds a task.
     if (m_projects
-        && (!m_projects->todoTasks.isEmpty() || !m_projects->inProgressTasks.isEmpty()
-            || !m_projects->completedTasks.isEmpty()))
+        && (!m_projects->todoTasks().isEmpty() || !m_projects->inProgressTasks().isEmpty()
+            || !m_projects->completedTasks().isEmpty()))
         tasks();
     else
         gantt.issues.clear();
@@ -120,9 +120,9 @@ Timeline::Timeline(QWidget *parent)
             m_emptyWaitMs = 0;
             m_follow.start(0);
         };
-        m_projects->todoTasks.observe(this, listsChanged);
-        m_projects->inProgressTasks.observe(this, listsChanged);
-        m_projects->completedTasks.observe(this, listsChanged);
+        m_projects->todoTasks().observe(this, listsChanged);
+        m_projects->inProgressTasks().observe(this, listsChanged);
+        m_projects->completedTasks().observe(this, listsChanged);
     }
     updateHeading();
     watchNavigation();
@@ -145,8 +145,8 @@ IssueList &Timeline::tasks()
     auto &gantt = GanttChartController::instance();
     IssueList built;
     if (m_projects)
-        built = issuesFromTasks(entries(m_projects->todoTasks), entries(m_projects->inProgressTasks),
-                                entries(m_projects->completedTasks));
+        built = issuesFromTasks(entries(m_projects->todoTasks()), entries(m_projects->inProgressTasks()),
+                                entries(m_projects->completedTasks()));
     if (!gantt.dateRange)
         gantt.dateRange = std::make_shared<ChartDateRange>();
     gantt.dateRange->fitToIssues(built);
@@ -221,8 +221,8 @@ void Timeline::followTaskLists()
         m_follow.start(kFollowRetryMs);
         return;
     }
-    IssueList fresh = issuesFromTasks(entries(m_projects->todoTasks), entries(m_projects->inProgressTasks),
-                                      entries(m_projects->completedTasks));
+    IssueList fresh = issuesFromTasks(entries(m_projects->todoTasks()), entries(m_projects->inProgressTasks()),
+                                      entries(m_projects->completedTasks()));
     if (contentOf(fresh) == contentOf(gantt.issues))
         return;
     if (fresh.isEmpty() && m_emptyWaitMs < kEmptyPatienceMs) {

@@ -90,9 +90,7 @@ TEST_P(TimelineLists, BarsWheneverAnyListHoldsATask)
         doing.append(task(("p" + std::to_string(i)).c_str(), "2024/3/2", "2024/3/6", "inProgress"));
     for (int i = 0; i < p.completed; ++i)
         done.append(task(("c" + std::to_string(i)).c_str(), "2024/3/3", "2024/3/7", "completed"));
-    projects->todoTasks.set(todo);
-    projects->inProgressTasks.set(doing);
-    projects->completedTasks.set(done);
+    test::seedTasks(*projects, *harness.store, todo + doing + done);
     Timeline &t = open();
     const int total = p.todo + p.inProgress + p.completed;
     EXPECT_EQ(t.showsChart(), total > 0);
@@ -112,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Table, TimelineLists,
 
 TEST_F(TimelineScreen, ReopeningDropsWhatTheEarlierOpeningLeft)
 {
-    projects->todoTasks.set({task("a", "2024/3/1", "2024/3/5"), task("b", "2024/3/2", "2024/3/6")});
+    test::seedTasks(*projects, *harness.store, {task("a", "2024/3/1", "2024/3/5"), task("b", "2024/3/2", "2024/3/6")});
     auto &c = GanttChartController::instance();
     open();
     const IssueList earlier = c.issues;
@@ -138,8 +136,8 @@ TEST_F(TimelineScreen, FollowsTheLoadThatArrivesAfterOpening)
     // The navigation column opens the screen while the last project's tasks load.
     Timeline &t = open();
     EXPECT_FALSE(t.showsChart());
-    projects->todoTasks.set({task("a", "2024/3/1", "2024/3/5")});
-    projects->inProgressTasks.set({task("b", "2024/3/2", "2024/3/9", "inProgress")});
+    test::seedTasks(*projects, *harness.store,
+                    {task("a", "2024/3/1", "2024/3/5"), task("b", "2024/3/2", "2024/3/9", "inProgress")});
     ASSERT_TRUE(test::waitUntil([&] { return t.showsChart(); }));
     auto &c = GanttChartController::instance();
     ASSERT_EQ(c.issues.size(), 2);
@@ -148,16 +146,14 @@ TEST_F(TimelineScreen, FollowsTheLoadThatArrivesAfterOpening)
 
 TEST_F(TimelineScreen, AReloadWithTheSameTasksChangesNothing)
 {
-    projects->todoTasks.set({task("a", "2024/3/1", "2024/3/5"), task("b", "2024/3/2", "2024/3/6")});
+    test::seedTasks(*projects, *harness.store, {task("a", "2024/3/1", "2024/3/5"), task("b", "2024/3/2", "2024/3/6")});
     auto &c = GanttChartController::instance();
     Timeline &t = open();
     const IssueList before = c.issues;
     c.issueSelect(before[1], before);
     const double offset = c.chartScrollController->offset();
     // A reload empties the lists, then fills them with what the store holds.
-    projects->todoTasks.clear();
-    QApplication::processEvents();
-    projects->todoTasks.set({task("b", "2024/3/2", "2024/3/6"), task("a", "2024/3/1", "2024/3/5")});
+    test::seedTasks(*projects, *harness.store, {task("b", "2024/3/2", "2024/3/6"), task("a", "2024/3/1", "2024/3/5")});
     test::waitUntil([] { return false; }, 300);
     EXPECT_EQ(c.issues, before);
     EXPECT_TRUE(before[1]->selected);
@@ -167,11 +163,11 @@ TEST_F(TimelineScreen, AReloadWithTheSameTasksChangesNothing)
 
 TEST_F(TimelineScreen, AReloadWithOtherDatesRebuildsKeepingTheSelection)
 {
-    projects->todoTasks.set({task("a", "2024/3/1", "2024/3/5"), task("b", "2024/3/2", "2024/3/6")});
+    test::seedTasks(*projects, *harness.store, {task("a", "2024/3/1", "2024/3/5"), task("b", "2024/3/2", "2024/3/6")});
     auto &c = GanttChartController::instance();
     open();
     c.issueSelect(test::byId(c.issues, QStringLiteral("b")), c.issues);
-    projects->todoTasks.set({task("a", "2024/3/1", "2024/3/5"), task("b", "2024/3/3", "2024/3/8")});
+    test::seedTasks(*projects, *harness.store, {task("a", "2024/3/1", "2024/3/5"), task("b", "2024/3/3", "2024/3/8")});
     ASSERT_TRUE(test::waitUntil([&] { return test::byId(c.issues, QStringLiteral("b"))->startTime == QDate(2024, 3, 3); }));
     const IssueRef b = test::byId(c.issues, QStringLiteral("b"));
     EXPECT_TRUE(b->selected);
@@ -180,7 +176,7 @@ TEST_F(TimelineScreen, AReloadWithOtherDatesRebuildsKeepingTheSelection)
 
 TEST_F(TimelineScreen, TheTaskListIsNeverWiderThanTheWindow)
 {
-    projects->todoTasks.set({task("a", "2024/3/1", "2024/3/5")});
+    test::seedTasks(*projects, *harness.store, {task("a", "2024/3/1", "2024/3/5")});
     auto &c = GanttChartController::instance();
     Timeline &t = open();
     EXPECT_LE(c.issuesListWidth(), t.window()->width());
@@ -212,7 +208,7 @@ TEST_F(TimelineScreen, HeadingNamesTheProject)
 
 TEST_F(TimelineScreen, KeysOnTheScreenSetTheModifiersAndGoNoFurther)
 {
-    projects->todoTasks.set({task("a", "2024/3/1", "2024/3/5")});
+    test::seedTasks(*projects, *harness.store, {task("a", "2024/3/1", "2024/3/5")});
     Timeline &t = open();
     auto &c = GanttChartController::instance();
     QWidget *inside = t.chart()->bars();
@@ -257,9 +253,9 @@ TEST_F(TimelineScreen, GoingBackReloadsTheTaskLists)
                                          task("s1", "2024/5/1", "2024/5/2")));
     nav.push(routes::timeline);
     ASSERT_TRUE(test::waitUntil([&] { return nav.currentRoute() == routes::timeline && !nav.isFading(); }));
-    EXPECT_TRUE(projects->todoTasks.isEmpty());
+    EXPECT_TRUE(projects->todoTasks().isEmpty());
     nav.back();
-    ASSERT_TRUE(test::waitUntil([&] { return projects->todoTasks.size() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return projects->todoTasks().size() == 1; }));
     EXPECT_FALSE(GanttChartController::instance().focus);
     nav.attach(nullptr);
 }
