@@ -97,9 +97,10 @@ QVariantMap taskDoc(int i, const QString &status)
     t.copilot = u"Yuri"_s;
     t.startDate = u"2030/1/%1"_s.arg(1 + i % 28);
     t.endDate = u"2030/2/%1"_s.arg(1 + i % 28);
-    t.status = status;
     t.priorityLevel = 1 + i % 3;
-    return t.toJson();
+    QVariantMap doc = t.toJson();
+    doc.insert(u"status"_s, status);
+    return doc;
 }
 
 // The store, the controllers and a shown board, built once for every benchmark.
@@ -246,46 +247,36 @@ void RawRead(benchmark::State &state)
 }
 BENCHMARK(RawRead)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Empties the board's lists the way the program does: by loading a project without tasks.
+void emptyLists()
+{
+    auto &c = *world->controller;
+    c.pointAt(kDepartment, u"emptyProject"_s, kOwner);
+    run(c.getProjectTasks());
+    c.pointAt(kDepartment, kProject, kOwner);
+    QCoreApplication::processEvents();
+}
+
 void OpenBoard(benchmark::State &state)
 {
     for (auto _ : state) {
-        world->controller->todoTasks.clear();
-        world->controller->inProgressTasks.clear();
-        world->controller->completedTasks.clear();
-        QCoreApplication::processEvents();
+        emptyLists();
         Stopwatch sw;
         world->openBoard();
         run(world->controller->getProjectTasks());
         world->draw();
         state.SetIterationTime(record("OpenBoard", sw));
-        if (world->controller->todoTasks.size() != 2000 || world->controller->completedTasks.size() != 1500)
+        if (world->controller->todoTasks().size() != 2000 || world->controller->completedTasks().size() != 1500)
             state.SkipWithError("the board did not load every task");
         world->closeBoard();
     }
 }
 BENCHMARK(OpenBoard)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The moving task's entry, as the card that is tapped holds it.
-QVariantMap movingEntry(bool forward)
-{
-    const RxList<QVariantMap> &list = world->controller->taskListFor(forward ? u"todo"_s : u"inProgress"_s);
-    for (const QVariantMap &e : list) {
-        if (e.value(u"taskID"_s).toString() == world->movingId)
-            return e;
-    }
-    return {};
-}
-
 // The card menu's move, one way or back.
-void moveOnce(bool forward, const QVariantMap &entry)
+void moveOnce(bool forward)
 {
-    auto &c = *world->controller;
-    const QString from = forward ? u"todo"_s : u"inProgress"_s;
-    const auto fields = ProjectController::TaskFields::fromEntry(entry);
-    if (forward)
-        c.addToInProgress(world->movingId, fields, from);
-    else
-        c.addToTodo(world->movingId, fields, from);
+    world->controller->moveTask(world->movingId, forward ? TaskStatus::InProgress : TaskStatus::Todo);
 }
 
 void MoveUiThread(benchmark::State &state)
@@ -295,9 +286,8 @@ void MoveUiThread(benchmark::State &state)
     world->draw();
     bool forward = true;
     for (auto _ : state) {
-        const QVariantMap entry = movingEntry(forward);
         Stopwatch sw;
-        moveOnce(forward, entry);
+        moveOnce(forward);
         world->update();
         state.SetIterationTime(record("MoveUiThread", sw));
         world->settle();
@@ -312,9 +302,8 @@ void MoveFanOut(benchmark::State &state)
     run(world->controller->getProjectTasks());
     bool forward = true;
     for (auto _ : state) {
-        const QVariantMap entry = movingEntry(forward);
         Stopwatch sw;
-        moveOnce(forward, entry);
+        moveOnce(forward);
         world->settle();
         state.SetIterationTime(record("MoveFanOut", sw));
         forward = !forward;
@@ -357,16 +346,12 @@ BENCHMARK(RawWrites50)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(
 void printPhases(int runs)
 {
     auto &c = *world->controller;
-    const char *names[] = {"build the board", "read 5000 documents", "fill the lists and lay out",
-                           "paint"};
-    double wallMin[4], cpuMin[4];
+    const char *names[] = {"build the board", "read 5000 documents, fill the lists and lay out", "paint"};
+    double wallMin[3], cpuMin[3];
     std::fill(std::begin(wallMin), std::end(wallMin), 1e300);
     std::fill(std::begin(cpuMin), std::end(cpuMin), 1e300);
     for (int r = 0; r < runs; ++r) {
-        c.todoTasks.clear();
-        c.inProgressTasks.clear();
-        c.completedTasks.clear();
-        QCoreApplication::processEvents();
+        emptyLists();
         QElapsedTimer t;
         double cpu = clockMs(CLOCK_THREAD_CPUTIME_ID);
         int phase = 0;
@@ -381,23 +366,14 @@ void printPhases(int runs)
         };
         world->openBoard();
         step();
-        const DocumentList docs = run(world->store->list(paths::tasks(kOwner, kDepartment, kProject)));
-        step();
-        QList<QVariantMap> todo, inProgress, completed;
-        for (const Document &d : docs) {
-            const QString status = d.data.value(u"status"_s).toString();
-            (status == u"todo"_s ? todo : status == u"inProgress"_s ? inProgress : completed).append(d.data);
-        }
-        c.todoTasks.set(todo);
-        c.inProgressTasks.set(inProgress);
-        c.completedTasks.set(completed);
+        run(c.getProjectTasks());
         step();
         world->draw();
         step();
         world->closeBoard();
     }
     std::printf("opening, by phase (fastest of %d):\n", runs);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 3; ++i)
         std::printf("  %-28s wall %7.2f ms   UI-thread CPU %7.2f ms\n", names[i], wallMin[i], cpuMin[i]);
 }
 

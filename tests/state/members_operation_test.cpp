@@ -98,22 +98,24 @@ TEST_F(MembersOperation, AddingAMemberGivesThemAFullCopyWithExactlyTheRecordKeys
     // Cid got nothing; Ann's own tasks are as they were.
     EXPECT_TRUE(runTask(store().listUserProjects(cid)).isEmpty());
     EXPECT_EQ(ids(listed(paths::tasks(ann, dep, proj))), boardBefore);
-    EXPECT_EQ(projects->todoTasks.size() + projects->inProgressTasks.size() + projects->completedTasks.size(), 3);
+    EXPECT_EQ(projects->todoTasks().size() + projects->inProgressTasks().size() + projects->completedTasks().size(), 3);
 }
 
 // A copy made while the signed-in user's lists are still loading is complete all
 // the same: it is made from the stored copy.
 TEST_F(MembersOperation, ANewCopyComesFromTheStoredCopyNotFromListsStillLoading)
 {
-    projects->todoTasks.clear();
-    projects->inProgressTasks.clear();
-    projects->completedTasks.clear();
+    // A reload empties the task lists at once and fills them only when its read ends.
+    QCoro::Task<> reloading = projects->getProjectTasks();
+    ASSERT_TRUE(projects->todoTasks().isEmpty() && projects->inProgressTasks().isEmpty()
+                && projects->completedTasks().isEmpty());
     projects->assets.clear();
     projects->comments.clear();
     done([this](MembersDraft &d) { d.tick(true, bea, u"Bea"_s); });
     EXPECT_EQ(listed(paths::tasks(bea, dep, proj)).size(), 3);
     EXPECT_EQ(listed(paths::assets(bea, dep, proj)).size(), 2);
     EXPECT_EQ(listed(paths::comments(bea, dep, proj)).size(), 2);
+    runTask(std::move(reloading));
 }
 
 TEST_F(MembersOperation, ChoosingAPilotWhoIsNotAMemberMakesThemOneAndTellsEveryCopy)
@@ -161,9 +163,9 @@ TEST_F(MembersOperation, RemovingAMemberDeletesTheirWholeCopyAndTheirEntriesEver
 TEST_F(MembersOperation, ALaterTaskEditReachesTheNewMembersCopy)
 {
     done([this](MembersDraft &d) { d.tick(true, bea, u"Bea"_s); });
-    ProjectController::TaskFields fields = ProjectController::TaskFields::fromEntry(task(u"t1"_s, u"todo"_s));
-    fields.taskTitle = u"Grind the lens"_s;
-    runTask(projects->updateTask(u"t1"_s, fields, u"todo"_s));
+    Task edited = Task::fromMap(task(u"t1"_s, u"todo"_s));
+    edited.taskTitle = u"Grind the lens"_s;
+    runTask(projects->updateTask(u"t1"_s, edited, TaskStatus::Todo));
     ASSERT_TRUE(waitUntil([this] { return projects->pendingTaskWrites() == 0; }));
     EXPECT_EQ(read(paths::tasks(bea, dep, proj).document(u"t1"_s)).value(u"taskTitle"_s), u"Grind the lens"_s);
 }
@@ -217,9 +219,8 @@ TEST_F(MembersOperation, AMemberRemovedWhileTheProjectIsOpenCanStillAct)
 
     runTask(beasView->getProjectData());
     runTask(beasView->getProjectTasks());
-    EXPECT_TRUE(beasView->todoTasks.isEmpty());
-    ProjectController::TaskFields fields = ProjectController::TaskFields::fromEntry(task(u"t1"_s, u"todo"_s));
-    runTask(beasView->updateTask(u"t1"_s, fields, u"todo"_s));
+    EXPECT_TRUE(beasView->todoTasks().isEmpty());
+    runTask(beasView->updateTask(u"t1"_s, Task::fromMap(task(u"t1"_s, u"todo"_s)), TaskStatus::Todo));
     ASSERT_TRUE(waitUntil([&beasView] { return beasView->pendingTaskWrites() == 0; }));
     EXPECT_FALSE(read(paths::project(bea, dep, proj)).exists);
     EXPECT_TRUE(listed(paths::tasks(bea, dep, proj)).isEmpty());

@@ -55,6 +55,16 @@ inline void seedProject(ProjectController &controller, DocumentStore &store, con
     runTask(controller.getProjectTasks());
 }
 
+// Replaces the tasks of the controller's open project with these, stored in this
+// order, and loads them into the board's lists with getProjectTasks.
+inline void seedTasks(ProjectController &controller, DocumentStore &store, const QList<QVariantMap> &tasks)
+{
+    detail::replaceCollection(
+        store, paths::tasks(controller.ownerUid()(), controller.departmentId()(), controller.projectId()()),
+        QStringLiteral("task"), tasks);
+    runTask(controller.getProjectTasks());
+}
+
 // Replaces every user document with these and loads them with getUsers.
 inline void seedUsers(ProjectController &controller, DocumentStore &store, const QList<QVariantMap> &users)
 {

@@ -3,6 +3,7 @@
 #include "models/asset.h"
 #include "models/comment.h"
 #include "models/project.h"
+#include "models/task.h"
 #include "models/user.h"
 #include "state/controller.h"
 #include "state/rx.h"
@@ -14,10 +15,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace velmo {
 
 class MemberFanOut;
+struct StartedWrite;
 
 // Task entries, member entries and deliverable entries are key/value maps read by key.
 using Entry = QVariantMap;
@@ -30,7 +34,6 @@ public:
     Rx<bool> deliverableUploadStarting{false};
     Rx<bool> deliverableUploadFinishing{false};
     Rx<bool> notesSearching{false};
-    Rx<bool> taskSaving{false};
     Rx<bool> membersUpdating{false};
     Rx<bool> projectsAtTop{true};
     Rx<QString> projectSearchText{QString()};
@@ -41,9 +44,6 @@ public:
     RxList<Asset> assets;
     RxList<QString> assetCategories;
     Rx<QString> selectedAssetCategory{QString()};
-    RxList<Entry> todoTasks;
-    RxList<Entry> inProgressTasks;
-    RxList<Entry> completedTasks;
     RxList<Entry> deliverableFiles;
     RxList<Entry> assetFiles;
     RxMap<QString, int> commentFileProgress;
@@ -104,50 +104,57 @@ public:
 
     // ----- tasks -----
 
-    // The values of one task as the dialogs and the board hand them to the operations below.
-    struct TaskFields {
-        QString taskTitle;
-        QString taskDescription;
-        QString phase;
-        QString pilot;
-        QString copilot;
-        QString startDate;
-        QString endDate;
-        qint64 priorityLevel = 1;
-        qint64 isDeliverableNeededForCompletion = 1;
-        QVariantList deliverables;
-
-        // Read tolerantly from a task entry: missing keys and values of another type give
-        // "", priority 3, deliverables not needed (2) and no deliverables ("2" stored as
-        // text counts as 2).
-        static TaskFields fromEntry(const Entry &entry);
-    };
+    // The task lists of the open project's board, as last loaded or changed.
+    const RxList<Task> &todoTasks() const { return m_todoTasks; }
+    const RxList<Task> &inProgressTasks() const { return m_inProgressTasks; }
+    const RxList<Task> &completedTasks() const { return m_completedTasks; }
+    // The list that shows tasks of this status.
+    const RxList<Task> &taskListFor(TaskStatus status) const;
+    // The task with this id in any of the lists, if one is there.
+    std::optional<Task> findTask(const QString &taskID) const;
 
     // Reloads todoTasks, inProgressTasks and completedTasks from the signed-in user's
-    // copy; a task whose "status" is missing or unknown lands in completedTasks.
+    // copy; a task whose "status" is missing or unknown lands in completedTasks. A load
+    // that fails shows the error snack bar and leaves the lists empty.
     QCoro::Task<> getProjectTasks();
     // Creates the task under one new id in every member's copy; the local entry appears
     // once the signed-in user's copy is written. "Task added successfully" once every
     // write has been started.
-    QCoro::Task<> addNewTask(TaskFields fields, QString status);
+    QCoro::Task<> addNewTask(Task task, TaskStatus status);
     // Moves the task to the end of its list and rewrites its fields (all but
     // "requiredDeliverables") in every member's copy that holds it, checking each copy first.
-    QCoro::Task<> updateTask(QString taskID, TaskFields fields, QString status);
+    QCoro::Task<> updateTask(QString taskID, Task task, TaskStatus status);
     // Removes the task from the list of status and from every member's copy.
-    QCoro::Task<> deleteProjectTask(QString status, QString taskID);
+    QCoro::Task<> deleteProjectTask(TaskStatus status, QString taskID);
     // The moves between the lists: the local entry moves at once, the stored copies get
     // only the new "status" (copies that lack the task are left alone).
-    QCoro::Task<> addToTodo(QString taskID, TaskFields fields, QString status);
-    QCoro::Task<> addToInProgress(QString taskID, TaskFields fields, QString status);
-    QCoro::Task<> addToCompleted(QString taskID, TaskFields fields, QString status,
+    QCoro::Task<> addToTodo(QString taskID, Task task, TaskStatus status);
+    QCoro::Task<> addToInProgress(QString taskID, Task task, TaskStatus status);
+    QCoro::Task<> addToCompleted(QString taskID, Task task, TaskStatus status,
                                  std::optional<QVariantList> requiredDeliverables = std::nullopt);
     // Stores the list under "requiredDeliverables" in every member's copy that holds the task.
     QCoro::Task<> addRequiredTaskDeliverables(QVariantList requiredDeliverables, QString taskID);
     // The "profilePhoto" of the last user of allUsers with this uid, or "".
     QString getProfileUrlFromUID(const QString &uid) const;
 
-    // The list that shows tasks of this status: "todo", "inProgress", anything else completed.
-    RxList<Entry> &taskListFor(const QString &status);
+    // What moveTask did.
+    enum class MoveResult {
+        Moved,             // the move has started
+        NeedsDeliverables, // completing it needs deliverables first: nothing moved
+        NotFound,          // no task with this id, or it is already there
+    };
+    // Moves a task of the board to another list. A to-do or in-progress task whose
+    // deliverables are needed for completion (1) is not completed here: the caller
+    // asks for them and completes it with addToCompleted.
+    MoveResult moveTask(const QString &taskID, TaskStatus to);
+
+    // A task dialog's save is being started; the board shows its busy text meanwhile.
+    const Rx<bool> &taskSaving() const { return m_taskSaving; }
+    // getProjectTasks is reading the lists.
+    const Rx<bool> &tasksLoading() const { return m_tasksLoading; }
+    // The last task load failed; reopening the board loads again.
+    const Rx<bool> &tasksLoadFailed() const { return m_tasksLoadFailed; }
+
     // Writes to member copies that were started and have not finished yet.
     int pendingTaskWrites() const { return m_pendingTaskWrites; }
     // A load of the three task lists is running (they may be empty meanwhile).
@@ -171,15 +178,23 @@ private:
     RxList<User> m_allUsers;
     int m_taskListLoads = 0;
 
+    RxList<Task> m_todoTasks;
+    RxList<Task> m_inProgressTasks;
+    RxList<Task> m_completedTasks;
+    RxList<Task> &listFor(TaskStatus status);
+    Rx<bool> m_taskSaving{false};
+    Rx<bool> m_tasksLoading{false};
+    Rx<bool> m_tasksLoadFailed{false};
+
     int m_pendingTaskWrites = 0;
-    static QCoro::Task<> awaitTaskWrite(std::shared_ptr<ProjectController> self, QCoro::Task<> write);
+    static QCoro::Task<> awaitTaskWrites(std::shared_ptr<ProjectController> self, std::vector<StartedWrite> writes);
     // Leaves the fan-out's started writes running under awaitTaskWrite, then
     // rethrows what stopped the fan-out, if anything did.
     static void leaveRunning(const std::shared_ptr<ProjectController> &self, MemberFanOut &fanOut);
     static QCoro::Task<> appendWhenWritten(std::shared_ptr<ProjectController> self, QCoro::Task<> write,
-                                           Entry entry, QString status);
-    QCoro::Task<> moveTask(QString taskID, TaskFields fields, QString status, QString newStatus,
-                           std::optional<QVariantList> requiredDeliverables, QString failureMessage);
+                                           Task task);
+    QCoro::Task<> changeStatus(QString taskID, Task task, TaskStatus status, TaskStatus newStatus,
+                               std::optional<QVariantList> requiredDeliverables, QString failureMessage);
 
 public:
     // ----- deliverables -----

@@ -8,6 +8,7 @@
 #include "values/paths.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace velmo {
@@ -15,10 +16,6 @@ namespace velmo {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString kTodo = u"todo"_s;
-const QString kInProgress = u"inProgress"_s;
-const QString kCompleted = u"completed"_s;
 
 const QString kTaskAdded = u"Task added successfully"_s;
 const QString kTaskUpdated = u"task updated successfully"_s;
@@ -39,26 +36,14 @@ struct ProjectCopy {
     }
 };
 
-// The stored form of a task: the thirteen keys, built from the operation's arguments.
-Entry taskEntry(const ProjectController::TaskFields &f, const QString &taskID, const QVariant &requiredDeliverables,
-                const QString &status)
+// The task as stored under taskID with this status.
+Task storedTask(Task task, const QString &taskID, std::optional<QVariantList> requiredDeliverables,
+                TaskStatus status)
 {
-    Task t;
-    t.taskTitle = f.taskTitle;
-    t.phase = f.phase;
-    t.isDeliverableNeededForCompletion = f.isDeliverableNeededForCompletion;
-    t.taskDescription = f.taskDescription;
-    t.taskID = taskID;
-    t.deliverables = QVariantList(f.deliverables);
-    t.pilot = f.pilot;
-    t.copilot = f.copilot;
-    t.startDate = f.startDate;
-    t.endDate = f.endDate;
-    t.status = status;
-    t.priorityLevel = f.priorityLevel;
-    Entry entry = t.toJson();
-    entry.insert(u"requiredDeliverables"_s, requiredDeliverables);
-    return entry;
+    task.taskID = taskID;
+    task.requiredDeliverables = std::move(requiredDeliverables);
+    task.status = status;
+    return task;
 }
 
 // Starts the update of the task with this change in every member's copy (update,
@@ -72,46 +57,53 @@ MemberFanOut updateInEveryCopy(const ProjectCopy &copy, const QList<Entry> &memb
     });
 }
 
-bool hasTaskId(const Entry &entry, const QString &taskID)
+bool hasTaskId(const Task &task, const QString &taskID)
 {
-    return fields::textOr(entry, u"taskID"_s) == taskID;
+    return task.taskID == taskID;
 }
 
 } // namespace
 
-ProjectController::TaskFields ProjectController::TaskFields::fromEntry(const Entry &entry)
+const RxList<Task> &ProjectController::taskListFor(TaskStatus status) const
 {
-    TaskFields f;
-    f.taskTitle = fields::textOr(entry, u"taskTitle"_s);
-    f.taskDescription = fields::textOr(entry, u"taskDescription"_s);
-    f.phase = fields::textOr(entry, u"phase"_s);
-    f.pilot = fields::textOr(entry, u"pilot"_s);
-    f.copilot = fields::textOr(entry, u"copilot"_s);
-    f.startDate = fields::textOr(entry, u"startDate"_s);
-    f.endDate = fields::textOr(entry, u"endDate"_s);
-    f.priorityLevel = fields::integerOr(entry, u"priorityLevel"_s, 3);
-    f.isDeliverableNeededForCompletion = fields::integerOr(entry, u"isDeliverableNeededForCompletion"_s, 2);
-    f.deliverables = fields::list(entry, u"deliverables"_s).value_or(QVariantList());
-    return f;
+    switch (status) {
+    case TaskStatus::Todo:
+        return m_todoTasks;
+    case TaskStatus::InProgress:
+        return m_inProgressTasks;
+    case TaskStatus::Completed:
+        break;
+    }
+    return m_completedTasks;
 }
 
-RxList<Entry> &ProjectController::taskListFor(const QString &status)
+RxList<Task> &ProjectController::listFor(TaskStatus status)
 {
-    if (status == kTodo)
-        return todoTasks;
-    if (status == kInProgress)
-        return inProgressTasks;
-    return completedTasks;
+    return const_cast<RxList<Task> &>(std::as_const(*this).taskListFor(status));
 }
 
-// A fan-out write that was started and is not waited for: its failure is not
-// reported, but the count of writes in flight follows it.
-QCoro::Task<> ProjectController::awaitTaskWrite(std::shared_ptr<ProjectController> self, QCoro::Task<> write)
+std::optional<Task> ProjectController::findTask(const QString &taskID) const
+{
+    for (const RxList<Task> *list : {&m_todoTasks, &m_inProgressTasks, &m_completedTasks}) {
+        for (const Task &task : *list) {
+            if (hasTaskId(task, taskID))
+                return task;
+        }
+    }
+    return std::nullopt;
+}
+
+// The started writes of one fan-out, not waited for by the operation: the count of
+// writes in flight follows them, and a failure is told once and the lists are reloaded
+// from the store, so the board never keeps showing what was not stored.
+QCoro::Task<> ProjectController::awaitTaskWrites(std::shared_ptr<ProjectController> self,
+                                                 std::vector<StartedWrite> writes)
 {
     ++self->m_pendingTaskWrites;
-    try {
-        co_await std::move(write);
-    } catch (const std::exception &) {
+    const FanOutOutcome outcome = co_await MemberFanOut::waitAll(std::move(writes));
+    if (!outcome.succeeded()) {
+        showErrorSnackBar(kSomethingWentWrong);
+        co_await self->getProjectTasks();
     }
     if (--self->m_pendingTaskWrites == 0)
         Q_EMIT self->taskWritesSettled();
@@ -119,14 +111,13 @@ QCoro::Task<> ProjectController::awaitTaskWrite(std::shared_ptr<ProjectControlle
 
 void ProjectController::leaveRunning(const std::shared_ptr<ProjectController> &self, MemberFanOut &fanOut)
 {
-    for (StartedWrite &started : fanOut.takeWrites())
-        awaitTaskWrite(self, std::move(started.write));
+    awaitTaskWrites(self, fanOut.takeWrites());
     if (fanOut.startError())
         std::rethrow_exception(fanOut.startError());
 }
 
 QCoro::Task<> ProjectController::appendWhenWritten(std::shared_ptr<ProjectController> self, QCoro::Task<> write,
-                                                   Entry entry, QString status)
+                                                   Task task)
 {
     ++self->m_pendingTaskWrites;
     bool written = false;
@@ -135,8 +126,12 @@ QCoro::Task<> ProjectController::appendWhenWritten(std::shared_ptr<ProjectContro
         written = true;
     } catch (const std::exception &) {
     }
-    if (written)
-        self->taskListFor(status).append(std::move(entry));
+    if (written) {
+        self->listFor(task.status).append(std::move(task));
+    } else {
+        showErrorSnackBar(kSomethingWentWrong);
+        co_await self->getProjectTasks();
+    }
     if (--self->m_pendingTaskWrites == 0)
         Q_EMIT self->taskWritesSettled();
 }
@@ -148,9 +143,10 @@ QCoro::Task<> ProjectController::getProjectTasks()
     const QString department = m_departmentId();
     const QString project = m_projectId();
     ++m_taskListLoads;
-    todoTasks.clear();
-    inProgressTasks.clear();
-    completedTasks.clear();
+    m_todoTasks.clear();
+    m_inProgressTasks.clear();
+    m_completedTasks.clear();
+    m_tasksLoading = true;
     try {
         auto store = platform().store;
         const DocumentList docs = co_await store->list(paths::tasks(owner, department, project));
@@ -159,78 +155,91 @@ QCoro::Task<> ProjectController::getProjectTasks()
             --m_taskListLoads;
             co_return;
         }
-        QList<Entry> todo;
-        QList<Entry> inProgress;
-        QList<Entry> completed;
+        QList<Task> todo;
+        QList<Task> inProgress;
+        QList<Task> completed;
         for (const Document &doc : docs) {
-            const QString status = fields::textOr(doc.data, u"status"_s);
-            if (status == kTodo)
-                todo.append(doc.data);
-            else if (status == kInProgress)
-                inProgress.append(doc.data);
-            else
-                completed.append(doc.data);
+            Task task = Task::fromMap(doc.data);
+            switch (task.status) {
+            case TaskStatus::Todo:
+                todo.append(std::move(task));
+                break;
+            case TaskStatus::InProgress:
+                inProgress.append(std::move(task));
+                break;
+            case TaskStatus::Completed:
+                completed.append(std::move(task));
+                break;
+            }
         }
-        todoTasks.set(std::move(todo));
-        inProgressTasks.set(std::move(inProgress));
-        completedTasks.set(std::move(completed));
+        m_todoTasks.set(std::move(todo));
+        m_inProgressTasks.set(std::move(inProgress));
+        m_completedTasks.set(std::move(completed));
+        m_tasksLoading = false;
+        m_tasksLoadFailed = false;
     } catch (const std::exception &) {
-        // A failed load leaves the lists empty.
+        // A failed load leaves the lists empty and says so; reopening the board loads again.
+        m_tasksLoading = false;
+        m_tasksLoadFailed = true;
+        showErrorSnackBar(kSomethingWentWrong);
     }
     --m_taskListLoads;
     Q_EMIT taskListsReloaded();
 }
 
-QCoro::Task<> ProjectController::addNewTask(TaskFields fields, QString status)
+QCoro::Task<> ProjectController::addNewTask(Task task, TaskStatus status)
 {
     auto self = shared_from_this();
-    taskSaving = true;
+    m_taskSaving = true;
     try {
         const ProjectCopy copy{m_departmentId(), m_projectId()};
         auto store = platform().store;
         const QString taskID = store->newId(paths::tasks(m_ownerUid(), copy.departmentId, copy.projectId));
-        const Entry entry = taskEntry(fields, taskID, QVariant(), status);
+        const Task stored = storedTask(std::move(task), taskID, std::nullopt, status);
+        const QVariantMap entry = stored.toJson();
         MemberFanOut fanOut = MemberFanOut::start(m_projectMembers(), [&](const Entry &member) {
             return store->replace(copy.tasksOf(member).document(taskID), entry);
         });
         // The signed-in user's own copy shows the task once it is written.
+        std::vector<StartedWrite> others;
         for (StartedWrite &started : fanOut.takeWrites()) {
             if (started.memberUid == m_ownerUid())
-                appendWhenWritten(self, std::move(started.write), entry, status);
+                appendWhenWritten(self, std::move(started.write), stored);
             else
-                awaitTaskWrite(self, std::move(started.write));
+                others.push_back(std::move(started));
         }
+        awaitTaskWrites(self, std::move(others));
         if (fanOut.startError())
             std::rethrow_exception(fanOut.startError());
-        taskSaving = false;
+        m_taskSaving = false;
         showSuccessSnackBar(kTaskAdded);
     } catch (const std::exception &) {
-        taskSaving = false;
+        m_taskSaving = false;
         showErrorSnackBar(kSomethingWentWrong);
     }
     co_return;
 }
 
-QCoro::Task<> ProjectController::updateTask(QString taskID, TaskFields fields, QString status)
+QCoro::Task<> ProjectController::updateTask(QString taskID, Task task, TaskStatus status)
 {
     auto self = shared_from_this();
-    taskSaving = true;
+    m_taskSaving = true;
     try {
-        RxList<Entry> &list = taskListFor(status);
-        QVariant stored;
-        for (const Entry &e : list) {
-            if (hasTaskId(e, taskID)) {
-                stored = e.value(u"requiredDeliverables"_s);
+        RxList<Task> &list = listFor(status);
+        std::optional<QVariantList> required;
+        for (const Task &t : list) {
+            if (hasTaskId(t, taskID)) {
+                required = t.requiredDeliverables;
                 break;
             }
         }
-        const Entry entry = taskEntry(fields, taskID, stored, status);
-        list.modify([&](QList<Entry> &items) {
-            items.removeIf([&](const Entry &e) { return hasTaskId(e, taskID); });
-            items.append(entry);
+        const Task stored = storedTask(std::move(task), taskID, required, status);
+        list.modify([&](QList<Task> &items) {
+            items.removeIf([&](const Task &t) { return hasTaskId(t, taskID); });
+            items.append(stored);
         });
 
-        QVariantMap changes = entry;
+        QVariantMap changes = stored.toJson();
         changes.remove(u"requiredDeliverables"_s);
         const ProjectCopy copy{m_departmentId(), m_projectId()};
         auto store = platform().store;
@@ -241,19 +250,19 @@ QCoro::Task<> ProjectController::updateTask(QString taskID, TaskFields fields, Q
                 return store->update(copy.tasksOf(member).document(taskID), changes);
             });
         leaveRunning(self, fanOut);
-        taskSaving = false;
+        m_taskSaving = false;
         showSuccessSnackBar(kTaskUpdated);
     } catch (const std::exception &) {
-        taskSaving = false;
+        m_taskSaving = false;
         showErrorSnackBar(kSomethingWentWrong);
     }
 }
 
-QCoro::Task<> ProjectController::deleteProjectTask(QString status, QString taskID)
+QCoro::Task<> ProjectController::deleteProjectTask(TaskStatus status, QString taskID)
 {
     auto self = shared_from_this();
     try {
-        taskListFor(status).removeIf([&](const Entry &e) { return hasTaskId(e, taskID); });
+        listFor(status).removeIf([&](const Task &t) { return hasTaskId(t, taskID); });
         notifyObservers();
         const ProjectCopy copy{m_departmentId(), m_projectId()};
         auto store = platform().store;
@@ -267,26 +276,22 @@ QCoro::Task<> ProjectController::deleteProjectTask(QString status, QString taskI
     co_return;
 }
 
-QCoro::Task<> ProjectController::moveTask(QString taskID, TaskFields fields, QString status, QString newStatus,
-                                          std::optional<QVariantList> requiredDeliverables, QString failureMessage)
+QCoro::Task<> ProjectController::changeStatus(QString taskID, Task task, TaskStatus status, TaskStatus newStatus,
+                                              std::optional<QVariantList> requiredDeliverables,
+                                              QString failureMessage)
 {
     auto self = shared_from_this();
     try {
-        const QVariant required = requiredDeliverables ? QVariant(QVariantList(*requiredDeliverables)) : QVariant();
-        Entry entry = taskEntry(fields, taskID, required, newStatus);
+        Task moved = storedTask(std::move(task), taskID, std::move(requiredDeliverables), newStatus);
 
         // The list the task leaves: of the two other lists, the one its current status names.
-        RxList<Entry> *leaves = nullptr;
-        if (newStatus == kTodo)
-            leaves = status == kInProgress ? &inProgressTasks : &completedTasks;
-        else if (newStatus == kInProgress)
-            leaves = status == kTodo ? &todoTasks : &completedTasks;
-        else
-            leaves = status == kTodo ? &todoTasks : &inProgressTasks;
-        leaves->removeIf([&](const Entry &e) { return hasTaskId(e, taskID); });
-        taskListFor(newStatus).append(std::move(entry));
+        TaskStatus leaving = status;
+        if (status == newStatus)
+            leaving = newStatus == TaskStatus::Completed ? TaskStatus::InProgress : TaskStatus::Completed;
+        listFor(leaving).removeIf([&](const Task &t) { return hasTaskId(t, taskID); });
+        listFor(newStatus).append(std::move(moved));
 
-        const QVariantMap change{{u"status"_s, newStatus}};
+        const QVariantMap change{{u"status"_s, taskStatusText(newStatus)}};
         MemberFanOut fanOut =
             updateInEveryCopy({m_departmentId(), m_projectId()}, m_projectMembers(), taskID, change);
         leaveRunning(self, fanOut);
@@ -296,29 +301,50 @@ QCoro::Task<> ProjectController::moveTask(QString taskID, TaskFields fields, QSt
     co_return;
 }
 
-QCoro::Task<> ProjectController::addToTodo(QString taskID, TaskFields fields, QString status)
+QCoro::Task<> ProjectController::addToTodo(QString taskID, Task task, TaskStatus status)
 {
-    return moveTask(std::move(taskID), std::move(fields), std::move(status), kTodo, std::nullopt,
-                    kSomethingWentWrong);
+    return changeStatus(std::move(taskID), std::move(task), status, TaskStatus::Todo, std::nullopt,
+                        kSomethingWentWrong);
 }
 
-QCoro::Task<> ProjectController::addToInProgress(QString taskID, TaskFields fields, QString status)
+QCoro::Task<> ProjectController::addToInProgress(QString taskID, Task task, TaskStatus status)
 {
-    return moveTask(std::move(taskID), std::move(fields), std::move(status), kInProgress, std::nullopt,
-                    kSomethingWentWrong);
+    return changeStatus(std::move(taskID), std::move(task), status, TaskStatus::InProgress, std::nullopt,
+                        kSomethingWentWrong);
 }
 
-QCoro::Task<> ProjectController::addToCompleted(QString taskID, TaskFields fields, QString status,
+QCoro::Task<> ProjectController::addToCompleted(QString taskID, Task task, TaskStatus status,
                                                 std::optional<QVariantList> requiredDeliverables)
 {
-    return moveTask(std::move(taskID), std::move(fields), std::move(status), kCompleted,
-                    std::move(requiredDeliverables), kAddToCompletedFailed);
+    return changeStatus(std::move(taskID), std::move(task), status, TaskStatus::Completed,
+                        std::move(requiredDeliverables), kAddToCompletedFailed);
+}
+
+ProjectController::MoveResult ProjectController::moveTask(const QString &taskID, TaskStatus to)
+{
+    const std::optional<Task> task = findTask(taskID);
+    if (!task || task->status == to)
+        return MoveResult::NotFound;
+    switch (to) {
+    case TaskStatus::Todo:
+        addToTodo(taskID, *task, task->status);
+        break;
+    case TaskStatus::InProgress:
+        addToInProgress(taskID, *task, task->status);
+        break;
+    case TaskStatus::Completed:
+        if (task->isDeliverableNeededForCompletion == 1)
+            return MoveResult::NeedsDeliverables;
+        addToCompleted(taskID, *task, task->status);
+        break;
+    }
+    return MoveResult::Moved;
 }
 
 QCoro::Task<> ProjectController::addRequiredTaskDeliverables(QVariantList requiredDeliverables, QString taskID)
 {
     auto self = shared_from_this();
-    taskSaving = true;
+    m_taskSaving = true;
     try {
         const QVariantMap change{{u"requiredDeliverables"_s, QVariantList(requiredDeliverables)}};
         MemberFanOut fanOut =
@@ -327,7 +353,7 @@ QCoro::Task<> ProjectController::addRequiredTaskDeliverables(QVariantList requir
     } catch (const std::exception &) {
         showErrorSnackBar(kRequiredDeliverablesFailed);
     }
-    taskSaving = false;
+    m_taskSaving = false;
     co_return;
 }
 

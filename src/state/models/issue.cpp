@@ -1,7 +1,6 @@
 #include "models/issue.h"
 
 #include "models/date_text.h"
-#include "models/field_reader.h"
 
 #include <algorithm>
 
@@ -30,27 +29,26 @@ QDate issueDateFromText(const QVariant &text)
     return fromDateText(text.toString()).value_or(QDate());
 }
 
-IssueRef issueFromTask(const QVariantMap &task, int number)
+IssueRef issueFromTask(const Task &task, int number)
 {
     auto issue = std::make_shared<Issue>();
-    issue->id = fields::textOr(task, QStringLiteral("taskID"));
+    issue->id = task.taskID;
     issue->number = number;
-    issue->title = fields::textOr(task, QStringLiteral("taskTitle"));
-    issue->startTime = issueDateFromText(task.value(QStringLiteral("startDate")));
-    issue->endTime = issueDateFromText(task.value(QStringLiteral("endDate")));
+    issue->title = task.taskTitle;
+    issue->startTime = issueDateFromText(task.startDate);
+    issue->endTime = issueDateFromText(task.endDate);
     return issue;
 }
 
-IssueList issuesFromTasks(const QList<QVariantMap> &todo, const QList<QVariantMap> &inProgress,
-                          const QList<QVariantMap> &completed)
+IssueList issuesFromTasks(const QList<Task> &todo, const QList<Task> &inProgress, const QList<Task> &completed)
 {
     IssueList issues;
     issues.reserve(todo.size() + inProgress.size() + completed.size());
-    for (const QVariantMap &task : todo)
+    for (const Task &task : todo)
         issues.append(issueFromTask(task, 1));
-    for (const QVariantMap &task : inProgress)
+    for (const Task &task : inProgress)
         issues.append(issueFromTask(task, 2));
-    for (const QVariantMap &task : completed)
+    for (const Task &task : completed)
         issues.append(issueFromTask(task, 3));
     return issues;
 }

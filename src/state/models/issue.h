@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/task.h"
 #include "state/rx.h"
 
 #include <QDate>
@@ -52,13 +53,12 @@ using IssueList = QList<IssueRef>;
 // A task's date text ("2024/3/7", also "2024/03/07") as a day; invalid when it is not one.
 QDate issueDateFromText(const QVariant &text);
 
-// The issue of one task entry; number is 1, 2 or 3 after the list the entry came from.
-IssueRef issueFromTask(const QVariantMap &task, int number);
+// The issue of one task; number is 1, 2 or 3 after the list the task came from.
+IssueRef issueFromTask(const Task &task, int number);
 
 // The issues of the three task lists: to-do (1), then in progress (2), then
 // completed (3), each in list order.
-IssueList issuesFromTasks(const QList<QVariantMap> &todo, const QList<QVariantMap> &inProgress,
-                          const QList<QVariantMap> &completed);
+IssueList issuesFromTasks(const QList<Task> &todo, const QList<Task> &inProgress, const QList<Task> &completed);
 
 // The chart's order: by start, then end, then number, all ascending (stable).
 void sortIssues(IssueList &issues);

@@ -4,47 +4,75 @@
 
 namespace velmo {
 
+using namespace Qt::StringLiterals;
+
+TaskStatus taskStatusFromText(const QString &text)
+{
+    if (text == u"todo"_s)
+        return TaskStatus::Todo;
+    if (text == u"inProgress"_s)
+        return TaskStatus::InProgress;
+    return TaskStatus::Completed;
+}
+
+QString taskStatusText(TaskStatus status)
+{
+    switch (status) {
+    case TaskStatus::Todo:
+        return u"todo"_s;
+    case TaskStatus::InProgress:
+        return u"inProgress"_s;
+    case TaskStatus::Completed:
+        break;
+    }
+    return u"completed"_s;
+}
+
 Task Task::fromMap(const QVariantMap &map)
 {
-    Task r;
-    r.taskTitle = fields::text(map, QStringLiteral("taskTitle"));
-    r.phase = fields::text(map, QStringLiteral("phase"));
-    r.taskDescription = fields::text(map, QStringLiteral("taskDescription"));
-    r.pilot = fields::text(map, QStringLiteral("pilot"));
-    r.copilot = fields::text(map, QStringLiteral("copilot"));
-    r.startDate = fields::text(map, QStringLiteral("startDate"));
-    r.endDate = fields::text(map, QStringLiteral("endDate"));
-    r.priorityLevel = fields::integer(map, QStringLiteral("priorityLevel"));
-    r.taskID = fields::text(map, QStringLiteral("taskID"));
-    r.status = fields::text(map, QStringLiteral("status"));
-    r.isDeliverableNeededForCompletion = fields::integer(map, QStringLiteral("isDeliverableNeededForCompletion"));
-    r.deliverables = fields::list(map, QStringLiteral("deliverables"));
-    r.requiredDeliverables = fields::list(map, QStringLiteral("requiredDeliverables"));
-    return r;
+    Task t;
+    t.taskID = fields::textOr(map, u"taskID"_s);
+    t.taskTitle = fields::textOr(map, u"taskTitle"_s);
+    t.taskDescription = fields::textOr(map, u"taskDescription"_s);
+    t.phase = fields::textOr(map, u"phase"_s);
+    t.pilot = fields::textOr(map, u"pilot"_s);
+    t.copilot = fields::textOr(map, u"copilot"_s);
+    t.startDate = fields::textOr(map, u"startDate"_s);
+    t.endDate = fields::textOr(map, u"endDate"_s);
+    t.status = taskStatusFromText(fields::textOr(map, u"status"_s));
+    t.priorityLevel = fields::integerOr(map, u"priorityLevel"_s, t.priorityLevel);
+    t.isDeliverableNeededForCompletion =
+        fields::integerOr(map, u"isDeliverableNeededForCompletion"_s, t.isDeliverableNeededForCompletion);
+    t.deliverables = fields::list(map, u"deliverables"_s).value_or(QVariantList());
+    t.requiredDeliverables = fields::list(map, u"requiredDeliverables"_s);
+    return t;
 }
 
 QVariantMap Task::toJson() const
 {
     QVariantMap m;
-    m.insert(QStringLiteral("taskTitle"), fields::toVariant(taskTitle));
-    m.insert(QStringLiteral("phase"), fields::toVariant(phase));
-    m.insert(QStringLiteral("isDeliverableNeededForCompletion"), fields::toVariant(isDeliverableNeededForCompletion));
-    m.insert(QStringLiteral("taskDescription"), fields::toVariant(taskDescription));
-    m.insert(QStringLiteral("taskID"), fields::toVariant(taskID));
-    m.insert(QStringLiteral("deliverables"), fields::toVariant(deliverables));
-    m.insert(QStringLiteral("requiredDeliverables"), fields::toVariant(requiredDeliverables));
-    m.insert(QStringLiteral("pilot"), fields::toVariant(pilot));
-    m.insert(QStringLiteral("copilot"), fields::toVariant(copilot));
-    m.insert(QStringLiteral("startDate"), fields::toVariant(startDate));
-    m.insert(QStringLiteral("endDate"), fields::toVariant(endDate));
-    m.insert(QStringLiteral("status"), fields::toVariant(status));
-    m.insert(QStringLiteral("priorityLevel"), fields::toVariant(priorityLevel));
+    m.insert(u"taskTitle"_s, taskTitle);
+    m.insert(u"phase"_s, phase);
+    m.insert(u"isDeliverableNeededForCompletion"_s, isDeliverableNeededForCompletion);
+    m.insert(u"taskDescription"_s, taskDescription);
+    m.insert(u"taskID"_s, taskID);
+    m.insert(u"deliverables"_s, deliverables);
+    m.insert(u"requiredDeliverables"_s, fields::toVariant(requiredDeliverables));
+    m.insert(u"pilot"_s, pilot);
+    m.insert(u"copilot"_s, copilot);
+    m.insert(u"startDate"_s, startDate);
+    m.insert(u"endDate"_s, endDate);
+    m.insert(u"status"_s, taskStatusText(status));
+    m.insert(u"priorityLevel"_s, priorityLevel);
     return m;
 }
 
 const QStringList &Task::keyOrder()
 {
-    static const QStringList keys{QStringLiteral("taskTitle"), QStringLiteral("phase"), QStringLiteral("isDeliverableNeededForCompletion"), QStringLiteral("taskDescription"), QStringLiteral("taskID"), QStringLiteral("deliverables"), QStringLiteral("requiredDeliverables"), QStringLiteral("pilot"), QStringLiteral("copilot"), QStringLiteral("startDate"), QStringLiteral("endDate"), QStringLiteral("status"), QStringLiteral("priorityLevel")};
+    static const QStringList keys{u"taskTitle"_s, u"phase"_s, u"isDeliverableNeededForCompletion"_s,
+                                  u"taskDescription"_s, u"taskID"_s, u"deliverables"_s,
+                                  u"requiredDeliverables"_s, u"pilot"_s, u"copilot"_s, u"startDate"_s,
+                                  u"endDate"_s, u"status"_s, u"priorityLevel"_s};
     return keys;
 }
 

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "values/document.h"
-
-#include <QDateTime>
+#include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
@@ -11,21 +9,32 @@
 
 namespace velmo {
 
-// A plain value object whose fields are the document keys; a key missing
-// from the stored document, or of another type, gives an empty field.
+// The board column a task belongs to.
+enum class TaskStatus { Todo, InProgress, Completed };
+
+// "todo" and "inProgress" name their columns; any other stored text (or none) is completed.
+TaskStatus taskStatusFromText(const QString &text);
+// The stored text of a status: "todo", "inProgress" or "completed".
+QString taskStatusText(TaskStatus status);
+
+// One task of a project, read tolerantly from its stored document: a missing key or
+// a value of another type gives "" for texts, priority 3, deliverables not needed
+// (2) and no deliverables; integers stored as text ("2") are read as integers.
 struct Task {
-    std::optional<QString> taskTitle;
-    std::optional<QString> phase;
-    std::optional<QString> taskDescription;
-    std::optional<QString> pilot;
-    std::optional<QString> copilot;
-    std::optional<QString> startDate;
-    std::optional<QString> endDate;
-    std::optional<qint64> priorityLevel;
-    std::optional<QString> taskID;
-    std::optional<QString> status;
-    std::optional<qint64> isDeliverableNeededForCompletion;
-    std::optional<QVariantList> deliverables;
+    QString taskID;
+    QString taskTitle;
+    QString taskDescription;
+    QString phase;
+    QString pilot;
+    QString copilot;
+    QString startDate;
+    QString endDate;
+    TaskStatus status = TaskStatus::Completed;
+    qint64 priorityLevel = 3;
+    qint64 isDeliverableNeededForCompletion = 2;
+    // {"urlDownload", "filename"} entries, as stored.
+    QVariantList deliverables;
+    // The files handed in when the task was completed; absent (stored as null) before.
     std::optional<QVariantList> requiredDeliverables;
 
     static Task fromMap(const QVariantMap &map);

@@ -126,7 +126,7 @@ QLabel *centredText(const QString &text, int size, QWidget *parent)
 } // namespace
 
 KanbanColumn::KanbanColumn(std::shared_ptr<ProjectController> controller, const QString &title,
-                           const QString &status, const QString &emptyText, const QColor &stripColor, QWidget *parent)
+                           TaskStatus status, const QString &emptyText, const QColor &stripColor, QWidget *parent)
     : QWidget(parent), m_controller(std::move(controller)), m_title(title), m_status(status), m_emptyText(emptyText)
 {
     setAccessibleName(title);
@@ -174,7 +174,7 @@ KanbanColumn::KanbanColumn(std::shared_ptr<ProjectController> controller, const 
     column->addWidget(panel);
     column->addStretch(1);
 
-    m_controller->taskSaving.observe(this, [this] { refresh(); });
+    m_controller->taskSaving().observe(this, [this] { refresh(); });
     m_controller->taskListFor(status).observe(this, [this] { refresh(); });
     onScreenResize(this, [this] { relayout(); });
     setDark(isDarkTheme());
@@ -203,7 +203,7 @@ void KanbanColumn::relayout()
 
 void KanbanColumn::refresh()
 {
-    if (m_controller->taskSaving())
+    if (m_controller->taskSaving()())
         m_face = Face::Busy;
     else if (m_controller->taskListFor(m_status).isEmpty())
         m_face = Face::Empty;
@@ -215,19 +215,19 @@ void KanbanColumn::refresh()
 
 KanbanColumn *todoKanbanList(std::shared_ptr<ProjectController> controller, QWidget *parent)
 {
-    return new KanbanColumn(std::move(controller), u"TO DO"_s, u"todo"_s, u"No task in Todo list"_s,
+    return new KanbanColumn(std::move(controller), u"TO DO"_s, TaskStatus::Todo, u"No task in Todo list"_s,
                             board::todoStrip, parent);
 }
 
 KanbanColumn *inprogressKanbanList(std::shared_ptr<ProjectController> controller, QWidget *parent)
 {
-    return new KanbanColumn(std::move(controller), u"IN PROGRESS"_s, u"inProgress"_s, u"No task in is progress"_s,
+    return new KanbanColumn(std::move(controller), u"IN PROGRESS"_s, TaskStatus::InProgress, u"No task in is progress"_s,
                             board::inProgressStrip, parent);
 }
 
 KanbanColumn *completedKanbanList(std::shared_ptr<ProjectController> controller, QWidget *parent)
 {
-    return new KanbanColumn(std::move(controller), u"COMPLETED"_s, u"completed"_s, u"No task in completed list"_s,
+    return new KanbanColumn(std::move(controller), u"COMPLETED"_s, TaskStatus::Completed, u"No task in completed list"_s,
                             board::completedStrip, parent);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/task.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -25,11 +27,11 @@ class KanbanColumn : public QWidget {
 public:
     enum class Face { Busy, Cards, Empty };
 
-    KanbanColumn(std::shared_ptr<ProjectController> controller, const QString &title, const QString &status,
+    KanbanColumn(std::shared_ptr<ProjectController> controller, const QString &title, TaskStatus status,
                  const QString &emptyText, const QColor &stripColor, QWidget *parent = nullptr);
 
     QString title() const { return m_title; }
-    QString status() const { return m_status; }
+    TaskStatus status() const { return m_status; }
     QString emptyText() const { return m_emptyText; }
     Face face() const { return m_face; }
     ListOfTasks *list() const { return m_list; }
@@ -44,7 +46,7 @@ private:
 
     std::shared_ptr<ProjectController> m_controller;
     QString m_title;
-    QString m_status;
+    TaskStatus m_status;
     QString m_emptyText;
     Face m_face = Face::Empty;
     StatusContainer *m_titleBar = nullptr;

@@ -13,7 +13,7 @@
 
 namespace velmo {
 
-ListOfTasks::ListOfTasks(std::shared_ptr<ProjectController> controller, const QString &status,
+ListOfTasks::ListOfTasks(std::shared_ptr<ProjectController> controller, TaskStatus status,
                          const QColor &stripColor, QWidget *parent)
     : QListView(parent), m_controller(std::move(controller))
 {
@@ -46,7 +46,7 @@ ListOfTasks::ListOfTasks(std::shared_ptr<ProjectController> controller, const QS
         "QScrollBar::handle:vertical:hover { background: rgba(115, 104, 121, 220); }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
-    setAccessibleName(status);
+    setAccessibleName(taskStatusText(status));
 
     connect(m_delegate, &TaskCardDelegate::toggleRequested, this, &ListOfTasks::toggleCard);
     connect(m_delegate, &TaskCardDelegate::menuRequested, this,
@@ -147,14 +147,14 @@ QMenu *ListOfTasks::openMenu(int row, const QPoint &globalPos)
 {
     if (row < 0 || row >= m_model->rowCount())
         return nullptr;
-    return popupMenuButtonWidget(m_controller, m_model->entry(row), globalPos, this);
+    return popupMenuButtonWidget(m_controller, m_model->task(row), globalPos, this);
 }
 
 void ListOfTasks::openDeliverable(int row, int deliverable)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
-    const auto &tiles = m_model->card(row).deliverables;
+    const auto &tiles = m_model->card(row).tiles;
     if (deliverable < 0 || deliverable >= tiles.size())
         return;
     downloadFile(tiles.at(deliverable).urlDownload, tiles.at(deliverable).filename);

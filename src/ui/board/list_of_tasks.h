@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/task.h"
+
 #include <QListView>
 
 #include <memory>
@@ -21,7 +23,7 @@ class TaskCardDelegate;
 class ListOfTasks : public QListView {
     Q_OBJECT
 public:
-    ListOfTasks(std::shared_ptr<ProjectController> controller, const QString &status, const QColor &stripColor,
+    ListOfTasks(std::shared_ptr<ProjectController> controller, TaskStatus status, const QColor &stripColor,
                 QWidget *parent = nullptr);
     ~ListOfTasks() override;
 

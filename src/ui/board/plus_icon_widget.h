@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/tap_area.h"
+#include "models/task.h"
 
 #include <QColor>
 #include <QString>
@@ -13,7 +14,7 @@ namespace velmo {
 struct PlusIconOptions {
     std::optional<QColor> color{};  // unset: the theme's icon colour
     std::function<void()> ontap{};  // unset: opens the add-task dialog for status
-    QString status{};               // "todo", "inProgress" or "completed"
+    TaskStatus status = TaskStatus::Todo; // the column the add-task dialog adds to
     QString accessibleName{};       // unset: "Add task" (or "Add" with an ontap)
 };
 

@@ -6,7 +6,7 @@ namespace velmo {
 
 using namespace Qt::StringLiterals;
 
-TaskBoardModel::TaskBoardModel(std::shared_ptr<ProjectController> controller, const QString &status, QObject *parent)
+TaskBoardModel::TaskBoardModel(std::shared_ptr<ProjectController> controller, TaskStatus status, QObject *parent)
     : QAbstractListModel(parent), m_controller(std::move(controller)), m_status(status)
 {
     m_list = &m_controller->taskListFor(status);
@@ -34,8 +34,6 @@ QVariant TaskBoardModel::data(const QModelIndex &index, int role) const
         const TaskCard &c = card(row);
         return QStringList{c.taskDescription, c.endDate, c.phase}.join(u"; "_s);
     }
-    case EntryRole:
-        return entry(row);
     case ExpandedRole:
         return isExpanded(row);
     case TaskIdRole:
@@ -45,16 +43,16 @@ QVariant TaskBoardModel::data(const QModelIndex &index, int role) const
     }
 }
 
-const QVariantMap &TaskBoardModel::entry(int row) const
+const Task &TaskBoardModel::task(int row) const
 {
-    return rowAt(row).entry;
+    return rowAt(row).task;
 }
 
 const TaskCard &TaskBoardModel::card(int row) const
 {
     const Row &r = rowAt(row);
     if (!r.card)
-        r.card = std::make_shared<const TaskCard>(TaskCard::fromEntry(r.entry));
+        r.card = std::make_shared<const TaskCard>(TaskCard::fromTask(r.task));
     return *r.card;
 }
 
@@ -126,35 +124,35 @@ const TaskCardLayout &TaskBoardModel::layout(int row, int width) const
     return *rowAt(row).layout;
 }
 
-TaskBoardModel::Row TaskBoardModel::makeRow(const QVariantMap &entry) const
+TaskBoardModel::Row TaskBoardModel::makeRow(const Task &task) const
 {
     Row r;
-    r.entry = entry;
+    r.task = task;
     if (!m_expandedIds.isEmpty())
-        r.expanded = m_expandedIds.contains(entry.value(u"taskID"_s).toString());
+        r.expanded = m_expandedIds.contains(task.taskID);
     return r;
 }
 
 void TaskBoardModel::sync()
 {
-    const QList<QVariantMap> &next = m_list->value();
+    const QList<Task> &next = m_list->value();
     const qsizetype oldCount = m_rows.size();
     const qsizetype newCount = next.size();
 
     // Entries handed on unchanged share their data, so these comparisons are cheap.
     qsizetype prefix = 0;
-    while (prefix < oldCount && prefix < newCount && m_rows.at(prefix).entry == next.at(prefix))
+    while (prefix < oldCount && prefix < newCount && m_rows.at(prefix).task == next.at(prefix))
         ++prefix;
     qsizetype suffix = 0;
     while (suffix < oldCount - prefix && suffix < newCount - prefix
-           && m_rows.at(oldCount - 1 - suffix).entry == next.at(newCount - 1 - suffix))
+           && m_rows.at(oldCount - 1 - suffix).task == next.at(newCount - 1 - suffix))
         ++suffix;
 
     // One entry taken out and one added at the end (an edit moves its task there):
     // two row changes instead of rebuilding everything after the entry.
     if (oldCount == newCount && prefix < oldCount && suffix == 0) {
         qsizetype i = prefix;
-        while (i + 1 < oldCount && m_rows.at(i + 1).entry == next.at(i))
+        while (i + 1 < oldCount && m_rows.at(i + 1).task == next.at(i))
             ++i;
         if (i + 1 == oldCount) {
             beginRemoveRows(QModelIndex(), static_cast<int>(prefix), static_cast<int>(prefix));
@@ -173,7 +171,7 @@ void TaskBoardModel::sync()
         beginResetModel();
         m_rows.clear();
         m_rows.reserve(newCount);
-        for (const QVariantMap &e : next)
+        for (const Task &e : next)
             m_rows.append(makeRow(e));
         endResetModel();
         return;

@@ -6,7 +6,6 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QSet>
-#include <QVariantMap>
 
 #include <memory>
 
@@ -16,7 +15,7 @@ class ProjectController;
 template<typename T>
 class RxList;
 
-// The task entries of one board column as a list model. It follows the
+// The tasks of one board column as a list model. It follows the
 // controller's list: every change is turned into the rows removed and inserted
 // (a move between columns costs one row each), so cards keep their expanded
 // state and the view its scroll position.
@@ -29,16 +28,16 @@ class RxList;
 class TaskBoardModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { EntryRole = Qt::UserRole + 1, ExpandedRole, TaskIdRole };
+    enum Role { ExpandedRole = Qt::UserRole + 1, TaskIdRole };
 
-    TaskBoardModel(std::shared_ptr<ProjectController> controller, const QString &status, QObject *parent = nullptr);
+    TaskBoardModel(std::shared_ptr<ProjectController> controller, TaskStatus status, QObject *parent = nullptr);
     ~TaskBoardModel() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
-    QString status() const { return m_status; }
-    const QVariantMap &entry(int row) const;
+    TaskStatus status() const { return m_status; }
+    const Task &task(int row) const;
     const TaskCard &card(int row) const;
 
     bool isExpanded(int row) const;
@@ -60,7 +59,7 @@ Q_SIGNALS:
 
 private:
     struct Row {
-        QVariantMap entry;
+        Task task;
         bool expanded = false;
         mutable std::shared_ptr<const TaskCard> card;
         mutable std::shared_ptr<const TaskCardLayout> layout; // exact, for layoutWidth
@@ -68,12 +67,12 @@ private:
     };
 
     void sync();
-    Row makeRow(const QVariantMap &entry) const;
+    Row makeRow(const Task &task) const;
     const Row &rowAt(int row) const { return m_rows.at(row); }
 
     std::shared_ptr<ProjectController> m_controller;
-    const RxList<QVariantMap> *m_list = nullptr;
-    QString m_status;
+    const RxList<Task> *m_list = nullptr;
+    TaskStatus m_status;
     QList<Row> m_rows;
     QSet<QString> m_expandedIds;
     // Exactly measured collapsed cards, for the guess.

@@ -6,26 +6,15 @@ namespace velmo {
 
 using namespace Qt::StringLiterals;
 
-TaskCard TaskCard::fromEntry(const QVariantMap &entry)
+TaskCard TaskCard::fromTask(const Task &task)
 {
     TaskCard c;
-    c.taskID = fields::textOr(entry, u"taskID"_s);
-    c.taskTitle = fields::textOr(entry, u"taskTitle"_s);
-    c.taskDescription = fields::textOr(entry, u"taskDescription"_s);
-    c.phase = fields::textOr(entry, u"phase"_s);
-    c.pilot = fields::textOr(entry, u"pilot"_s);
-    c.copilot = fields::textOr(entry, u"copilot"_s);
-    c.startDate = fields::textOr(entry, u"startDate"_s);
-    c.endDate = fields::textOr(entry, u"endDate"_s);
-    c.status = fields::textOr(entry, u"status"_s);
-    c.priorityLevel = fields::integerOr(entry, u"priorityLevel"_s, 3);
-    c.isDeliverableNeededForCompletion = fields::integerOr(entry, u"isDeliverableNeededForCompletion"_s, 2);
-    const QVariantList list = fields::list(entry, u"deliverables"_s).value_or(QVariantList());
-    for (const QVariant &item : list) {
+    static_cast<Task &>(c) = task;
+    for (const QVariant &item : task.deliverables) {
         if (item.typeId() != QMetaType::QVariantMap)
             continue;
         const QVariantMap m = item.toMap();
-        c.deliverables.append({fields::textOr(m, u"urlDownload"_s), fields::textOr(m, u"filename"_s)});
+        c.tiles.append({fields::textOr(m, u"urlDownload"_s), fields::textOr(m, u"filename"_s)});
     }
     return c;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "models/task.h"
+
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 
 namespace velmo {
 
@@ -12,24 +13,12 @@ struct DeliverableTile {
     QString filename;
 };
 
-// What a card shows of one task entry, read tolerantly: a missing key or a value
-// of another type gives an empty text, priority 3 ("Future Priority"), no
-// deliverables; integers stored as text ("2") are read as integers.
-struct TaskCard {
-    QString taskID;
-    QString taskTitle;
-    QString taskDescription;
-    QString phase;
-    QString pilot;
-    QString copilot;
-    QString startDate;
-    QString endDate;
-    QString status;
-    qint64 priorityLevel = 3;
-    qint64 isDeliverableNeededForCompletion = 2;
-    QList<DeliverableTile> deliverables;
+// What a card shows of one task: the task and its deliverable tiles (entries of the
+// task's deliverables that are not maps are left out).
+struct TaskCard : Task {
+    QList<DeliverableTile> tiles;
 
-    static TaskCard fromEntry(const QVariantMap &entry);
+    static TaskCard fromTask(const Task &task);
 };
 
 // The card's label of a priority level: 1 "High Priority", 2 "Regular Priority",

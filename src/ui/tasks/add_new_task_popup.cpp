@@ -54,7 +54,7 @@ QLabel *caption(const QString &text, QWidget *parent)
 } // namespace
 
 TaskDialogParts buildTaskDialog(TaskDialogFrame *frame, const std::shared_ptr<ProjectController> &controller,
-                                const TaskDialogValues *current, const QString &defaultDate,
+                                const Task *current, const QString &defaultDate,
                                 const QString &buttonLabel, std::function<void()> action)
 {
     TaskDialogParts parts;
@@ -67,16 +67,16 @@ TaskDialogParts buildTaskDialog(TaskDialogFrame *frame, const std::shared_ptr<Pr
     auto *leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 0, 8, 0);
     leftColumn->setSpacing(taskdialog::rowSpacing);
-    auto opt = [current](const QString TaskDialogValues::*member) -> std::optional<QString> {
+    auto opt = [current](const QString Task::*member) -> std::optional<QString> {
         if (!current)
             return std::nullopt;
         return current->*member;
     };
-    parts.rows.append(titleWidget(&parts.name, opt(&TaskDialogValues::taskTitle), left));
-    parts.rows.append(phaseWidget(controller, &parts.phase, opt(&TaskDialogValues::phase), left));
-    parts.rows.append(descriptionWidget(&parts.description, opt(&TaskDialogValues::taskDescription), left));
-    parts.rows.append(pilotWidget(controller, &parts.pilot, opt(&TaskDialogValues::pilot), left));
-    parts.rows.append(copilotWidget(controller, &parts.copilot, opt(&TaskDialogValues::copilot), left));
+    parts.rows.append(titleWidget(&parts.name, opt(&Task::taskTitle), left));
+    parts.rows.append(phaseWidget(controller, &parts.phase, opt(&Task::phase), left));
+    parts.rows.append(descriptionWidget(&parts.description, opt(&Task::taskDescription), left));
+    parts.rows.append(pilotWidget(controller, &parts.pilot, opt(&Task::pilot), left));
+    parts.rows.append(copilotWidget(controller, &parts.copilot, opt(&Task::copilot), left));
     parts.rows.append(dateSelectorBox(u"Start Date:"_s, current ? current->startDate : defaultDate,
                                       &parts.startDate, frame, left));
     parts.rows.append(dateSelectorBox(u"End Date:"_s, current ? current->endDate : defaultDate, &parts.endDate,
@@ -126,7 +126,7 @@ TaskDialogParts buildTaskDialog(TaskDialogFrame *frame, const std::shared_ptr<Pr
     return parts;
 }
 
-AddNewTaskPopup::AddNewTaskPopup(std::shared_ptr<ProjectController> controller, const QString &status,
+AddNewTaskPopup::AddNewTaskPopup(std::shared_ptr<ProjectController> controller, TaskStatus status,
                                  QWidget *parent)
     : TaskDialogFrame(u"Task Details"_s,
                       [](const QSize &window) {
@@ -146,7 +146,7 @@ void AddNewTaskPopup::addTask()
         return;
     }
     auto controller = m_controller;
-    ProjectController::TaskFields f;
+    Task f;
     f.taskTitle = m_parts.name->text();
     f.phase = controller->selectedPhase();
     f.taskDescription = m_parts.description->text();
@@ -158,7 +158,7 @@ void AddNewTaskPopup::addTask()
     f.isDeliverableNeededForCompletion = controller->deliverableAnswer();
     for (const Entry &file : controller->deliverableFiles)
         f.deliverables.append(file);
-    const QString status = m_status;
+    const TaskStatus status = m_status;
     dismiss();
     controller->addNewTask(std::move(f), status);
 
@@ -173,7 +173,7 @@ void AddNewTaskPopup::addTask()
     controller->notifyObservers();
 }
 
-AddNewTaskPopup *addNewTaskPopUp(const QString &status)
+AddNewTaskPopup *addNewTaskPopUp(TaskStatus status)
 {
     auto controller = find<ProjectController>();
     if (!controller)
@@ -187,7 +187,7 @@ AddNewTaskPopup *addNewTaskPopUp(const QString &status)
 
 void installTaskDialogHooks()
 {
-    TaskDialogs::openAddTask = [](const QString &status) { addNewTaskPopUp(status); };
+    TaskDialogs::openAddTask = [](TaskStatus status) { addNewTaskPopUp(status); };
 }
 
 } // namespace velmo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/task.h"
 #include "tasks/task_dialog_frame.h"
 
 #include <memory>
@@ -35,24 +36,11 @@ struct TaskDialogParts {
     QList<TaskFieldRow *> rows;
 };
 
-// The current values of one task as the edit dialog shows them.
-struct TaskDialogValues {
-    QString taskTitle;
-    QString taskDescription;
-    QString phase;
-    QString pilot;
-    QString copilot;
-    QString startDate;
-    QString endDate;
-    QString status;
-    QString taskID;
-};
-
 // Lays out the two halves of a task dialog in frame. current: the edit dialog's
 // task (its values become the hints), or none for the add dialog, whose dates
 // default to defaultDate.
 TaskDialogParts buildTaskDialog(TaskDialogFrame *frame, const std::shared_ptr<ProjectController> &controller,
-                                const TaskDialogValues *current, const QString &defaultDate,
+                                const Task *current, const QString &defaultDate,
                                 const QString &buttonLabel, std::function<void()> action);
 
 // addNewTaskPopUp's dialog, "Task Details": creates a task in the status of the
@@ -60,10 +48,10 @@ TaskDialogParts buildTaskDialog(TaskDialogFrame *frame, const std::shared_ptr<Pr
 class AddNewTaskPopup : public TaskDialogFrame {
     Q_OBJECT
 public:
-    AddNewTaskPopup(std::shared_ptr<ProjectController> controller, const QString &status, QWidget *parent = nullptr);
+    AddNewTaskPopup(std::shared_ptr<ProjectController> controller, TaskStatus status, QWidget *parent = nullptr);
 
     const TaskDialogParts &parts() const { return m_parts; }
-    QString status() const { return m_status; }
+    TaskStatus status() const { return m_status; }
     // The date text of the moment the dialog opened (the dates' default).
     QString openingDate() const { return m_openingDate; }
     // What "Add Task" does.
@@ -71,14 +59,14 @@ public:
 
 private:
     std::shared_ptr<ProjectController> m_controller;
-    QString m_status;
+    TaskStatus m_status;
     QString m_openingDate;
     TaskDialogParts m_parts;
 };
 
 // addNewTaskPopUp: empties deliverableFiles, chooses the phase "3D Design" and
 // opens the add dialog for the status.
-AddNewTaskPopup *addNewTaskPopUp(const QString &status);
+AddNewTaskPopup *addNewTaskPopUp(TaskStatus status);
 // Plugs addNewTaskPopUp into the plus icons of the board.
 void installTaskDialogHooks();
 

@@ -18,7 +18,7 @@ namespace velmo {
 using namespace Qt::StringLiterals;
 
 AddTaskDeliverableDialog::AddTaskDeliverableDialog(std::shared_ptr<ProjectController> controller,
-                                                   const QVariantMap &task, QWidget *parent)
+                                                   const Task &task, QWidget *parent)
     : TaskDialogFrame(u"Add Deliverables\n"_s,
                       [](const QSize &window) {
                           return QSize(qRound(window.width() * taskdialog::deliverablesDialogWidthShare),
@@ -72,15 +72,14 @@ void AddTaskDeliverableDialog::addToCompleted()
     QVariantList files;
     for (const Entry &file : controller->deliverableFiles)
         files.append(file);
-    const QString taskID = fields::textOr(m_task, u"taskID"_s);
-    const QString status = fields::textOr(m_task, u"status"_s);
+    const QString taskID = m_task.taskID;
     controller->addRequiredTaskDeliverables(files, taskID);
-    controller->addToCompleted(taskID, ProjectController::TaskFields::fromEntry(m_task), status, files);
+    controller->addToCompleted(taskID, m_task, m_task.status, files);
     dismiss();
 }
 
 AddTaskDeliverableDialog *addTaskDeliverableDialog(std::shared_ptr<ProjectController> controller,
-                                                   const QVariantMap &task)
+                                                   const Task &task)
 {
     auto *dialog = new AddTaskDeliverableDialog(std::move(controller), task);
     dialog->open();

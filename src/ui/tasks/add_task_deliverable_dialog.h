@@ -2,6 +2,8 @@
 
 #include "tasks/task_dialog_frame.h"
 
+#include "models/task.h"
+
 #include <QVariantMap>
 
 #include <memory>
@@ -22,7 +24,7 @@ class TaskDeliverablesWidget;
 class AddTaskDeliverableDialog : public TaskDialogFrame {
     Q_OBJECT
 public:
-    AddTaskDeliverableDialog(std::shared_ptr<ProjectController> controller, const QVariantMap &task,
+    AddTaskDeliverableDialog(std::shared_ptr<ProjectController> controller, const Task &task,
                              QWidget *parent = nullptr);
 
     TaskDeliverablesWidget *deliverablesArea() const { return m_area; }
@@ -35,7 +37,7 @@ private:
     void relayout();
 
     std::shared_ptr<ProjectController> m_controller;
-    QVariantMap m_task;
+    Task m_task;
     AutoSizeText *m_text = nullptr;
     TaskDeliverablesWidget *m_area = nullptr;
     QHBoxLayout *m_buttons = nullptr;
@@ -47,6 +49,6 @@ private:
 
 // addTaskDeliverableDialog: opens the dialog for the task entry.
 AddTaskDeliverableDialog *addTaskDeliverableDialog(std::shared_ptr<ProjectController> controller,
-                                                   const QVariantMap &task);
+                                                   const Task &task);
 
 } // namespace velmo

@@ -18,7 +18,7 @@ QString orCurrent(const QString &typed, const QString &current)
 
 } // namespace
 
-EditTaskPopup::EditTaskPopup(std::shared_ptr<ProjectController> controller, const TaskDialogValues &current,
+EditTaskPopup::EditTaskPopup(std::shared_ptr<ProjectController> controller, const Task &current,
                              QWidget *parent)
     : TaskDialogFrame(u"Edit Task Details"_s,
                       [](const QSize &) { return QSize(taskdialog::editDialogWidth, taskdialog::editDialogHeight); },
@@ -31,7 +31,7 @@ EditTaskPopup::EditTaskPopup(std::shared_ptr<ProjectController> controller, cons
 void EditTaskPopup::editTask()
 {
     auto controller = m_controller;
-    ProjectController::TaskFields f;
+    Task f;
     f.taskTitle = orCurrent(m_parts.name->text(), m_current.taskTitle);
     f.taskDescription = orCurrent(m_parts.description->text(), m_current.taskDescription);
     f.pilot = orCurrent(m_parts.pilot->text(), m_current.pilot);
@@ -43,7 +43,7 @@ void EditTaskPopup::editTask()
     f.isDeliverableNeededForCompletion = controller->deliverableAnswer();
     for (const Entry &file : controller->deliverableFiles)
         f.deliverables.append(file);
-    const TaskDialogValues current = m_current;
+    const Task current = m_current;
     dismiss();
     controller->updateTask(current.taskID, std::move(f), current.status);
     m_parts.name->setText(QString());
@@ -54,7 +54,7 @@ void EditTaskPopup::editTask()
     m_parts.endDate->clear();
 }
 
-EditTaskPopup *editTaskPopUp(std::shared_ptr<ProjectController> controller, const TaskDialogValues &current)
+EditTaskPopup *editTaskPopUp(std::shared_ptr<ProjectController> controller, const Task &current)
 {
     if (!controller)
         return nullptr;

@@ -9,21 +9,21 @@ namespace velmo {
 class EditTaskPopup : public TaskDialogFrame {
     Q_OBJECT
 public:
-    EditTaskPopup(std::shared_ptr<ProjectController> controller, const TaskDialogValues &current,
+    EditTaskPopup(std::shared_ptr<ProjectController> controller, const Task &current,
                   QWidget *parent = nullptr);
 
     const TaskDialogParts &parts() const { return m_parts; }
-    const TaskDialogValues &current() const { return m_current; }
+    const Task &current() const { return m_current; }
     // What "Edit Task" does.
     void editTask();
 
 private:
     std::shared_ptr<ProjectController> m_controller;
-    TaskDialogValues m_current;
+    Task m_current;
     TaskDialogParts m_parts;
 };
 
 // editTaskPopUp: opens the edit dialog for the task with these current values.
-EditTaskPopup *editTaskPopUp(std::shared_ptr<ProjectController> controller, const TaskDialogValues &current);
+EditTaskPopup *editTaskPopUp(std::shared_ptr<ProjectController> controller, const Task &current);
 
 } // namespace velmo

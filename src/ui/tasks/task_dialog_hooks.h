@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "models/task.h"
 
 #include <functional>
 
@@ -9,8 +9,8 @@ namespace velmo {
 // The task dialogs, reachable from pieces that are built before them. The task
 // dialogs' code sets the hooks at start-up.
 struct TaskDialogs {
-    // Opens the add-new-task dialog for a status ("todo", "inProgress", "completed").
-    static inline std::function<void(const QString &status)> openAddTask;
+    // Opens the add-new-task dialog for a board column.
+    static inline std::function<void(TaskStatus status)> openAddTask;
 };
 
 } // namespace velmo

@@ -63,8 +63,8 @@ QList<IssueKey> contentOf(const IssueList &issues)
 // The bars of the project's three task lists: the one place the timeline reads tasks.
 IssueList issuesOfTaskLists(const ProjectController &projects)
 {
-    return issuesFromTasks(projects.todoTasks.value(), projects.inProgressTasks.value(),
-                           projects.completedTasks.value());
+    return issuesFromTasks(projects.todoTasks().value(), projects.inProgressTasks().value(),
+                           projects.completedTasks().value());
 }
 
 } // namespace
@@ -79,8 +79,8 @@ Timeline::Timeline(QWidget *parent)
     gantt.viewRange = lastView().viewRange;
     // Bars whenever any of the three lists holds a task.
     if (m_projects
-        && (!m_projects->todoTasks.isEmpty() || !m_projects->inProgressTasks.isEmpty()
-            || !m_projects->completedTasks.isEmpty()))
+        && (!m_projects->todoTasks().isEmpty() || !m_projects->inProgressTasks().isEmpty()
+            || !m_projects->completedTasks().isEmpty()))
         tasks();
     else
         gantt.issues.clear();

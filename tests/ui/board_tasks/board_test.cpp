@@ -117,7 +117,7 @@ TEST_F(Board, ColumnsShowTitlesEmptyTextsAndBusyView)
 {
     const QStringList titles{s("TO DO"), s("IN PROGRESS"), s("COMPLETED")};
     const QStringList empty{s("No task in Todo list"), s("No task in is progress"), s("No task in completed list")};
-    const QStringList statuses{s("todo"), s("inProgress"), s("completed")};
+    const QList<TaskStatus> statuses{TaskStatus::Todo, TaskStatus::InProgress, TaskStatus::Completed};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(column(i)->title(), titles.at(i));
         EXPECT_EQ(column(i)->emptyText(), empty.at(i));
@@ -128,10 +128,15 @@ TEST_F(Board, ColumnsShowTitlesEmptyTextsAndBusyView)
     load();
     EXPECT_EQ(column(1)->face(), KanbanColumn::Face::Cards);
     EXPECT_EQ(column(0)->face(), KanbanColumn::Face::Empty);
-    controller->taskSaving = true;
+    // While an edit checks the members' copies, every column shows the busy view.
+    counting->holdChecks();
+    QCoro::Task<> saving = controller->updateTask(s("t1"), controller->inProgressTasks().at(0), TaskStatus::InProgress);
+    ASSERT_TRUE(controller->taskSaving()());
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(column(i)->face(), KanbanColumn::Face::Busy);
-    controller->taskSaving = false;
+    counting->releaseChecks();
+    runTask(std::move(saving));
+    EXPECT_FALSE(controller->taskSaving()());
     EXPECT_EQ(column(1)->face(), KanbanColumn::Face::Cards);
 }
 
@@ -142,7 +147,7 @@ TEST_F(Board, PlusIconOpensTheAddDialogForItsStatus)
     flush();
     auto *dialog = topDialog<AddNewTaskPopup>();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->status(), s("inProgress"));
+    EXPECT_EQ(dialog->status(), TaskStatus::InProgress);
 }
 
 // ----- header -----
@@ -186,14 +191,14 @@ class BoardTolerantCards : public Board, public ::testing::WithParamInterface<To
 TEST_P(BoardTolerantCards, DrawWithEmptyValues)
 {
     const TolerantCase c = GetParam();
-    const TaskCard card = TaskCard::fromEntry(c.entry);
+    const TaskCard card = TaskCard::fromTask(Task::fromMap(c.entry));
     EXPECT_EQ(card.taskTitle, c.expected.taskTitle);
     EXPECT_EQ(card.endDate, c.expected.endDate);
     EXPECT_EQ(card.priorityLevel, c.expected.priorityLevel);
     EXPECT_EQ(card.isDeliverableNeededForCompletion, c.expected.isDeliverableNeededForCompletion);
-    EXPECT_EQ(card.deliverables.size(), c.expected.deliverables.size());
+    EXPECT_EQ(card.tiles.size(), c.expected.tiles.size());
 
-    controller->completedTasks.set({c.entry, c.entry});
+    seedTasks(*controller, *harness.store, {c.entry, c.entry});
     draw();
     list(2)->toggleCard(0); // the expanded face too
     draw();
@@ -209,7 +214,7 @@ TaskCard expect(const QString &title, const char *end, qint64 priority, qint64 n
     c.priorityLevel = priority;
     c.isDeliverableNeededForCompletion = needs;
     for (int i = 0; i < deliverables; ++i)
-        c.deliverables.append(DeliverableTile{});
+        c.tiles.append(DeliverableTile{});
     return c;
 }
 
@@ -241,7 +246,7 @@ TEST_F(Board, TapTogglesAndTheColumnKeepsTheCardInView)
     QList<Entry> many;
     for (int i = 0; i < 60; ++i)
         many.append(taskDoc(s("t") + QString::number(i), s("Task ") + QString::number(i), s("todo")));
-    controller->todoTasks.set(many);
+    seedTasks(*controller, *harness.store, many);
     draw();
     ListOfTasks *view = list(0);
     const int collapsed = view->visualRect(view->model()->index(0, 0)).height();
@@ -271,8 +276,7 @@ TEST_F(Board, MovesKeepOtherCardsExpanded)
     load();
     draw();
     list(0)->toggleCard(2);
-    controller->addToInProgress(s("t1"), ProjectController::TaskFields::fromEntry(controller->todoTasks.at(0)),
-                                s("todo"));
+    controller->moveTask(s("t1"), TaskStatus::InProgress);
     draw();
     EXPECT_EQ(list(0)->model()->rowCount(), 2);
     EXPECT_EQ(list(1)->model()->rowCount(), 1);
@@ -294,7 +298,7 @@ public Q_SLOTS:
 TEST_F(Board, ExpandedCardMenuAndTiles)
 {
     QVariantMap doc = taskDoc(s("t1"), s("Lens"), s("archived"));
-    controller->completedTasks.set({doc});
+    seedTasks(*controller, *harness.store, {doc});
     draw();
     ListOfTasks *view = list(2);
     view->toggleCard(0);
@@ -326,7 +330,7 @@ TEST_F(Board, ExpandedCardMenuAndTiles)
 // The keyboard reaches every card: Return toggles, the menu key opens the menu.
 TEST_F(Board, KeyboardTogglesAndOpensTheMenu)
 {
-    controller->todoTasks.set({taskDoc(s("t1"), s("Lens"), s("todo")), taskDoc(s("t2"), s("Prism"), s("todo"))});
+    seedTasks(*controller, *harness.store, {taskDoc(s("t1"), s("Lens"), s("todo")), taskDoc(s("t2"), s("Prism"), s("todo"))});
     draw();
     ListOfTasks *view = list(0);
     view->setFocus();
@@ -345,7 +349,7 @@ TEST_F(Board, LargeColumnsMeasureOnlyWhatIsShown)
     QList<Entry> many;
     for (int i = 0; i < 3000; ++i)
         many.append(taskDoc(s("t") + QString::number(i), s("Task ") + QString::number(i), s("todo")));
-    controller->todoTasks.set(many);
+    seedTasks(*controller, *harness.store, many);
     draw();
     ListOfTasks *view = list(0);
     const int width = view->viewport()->width();

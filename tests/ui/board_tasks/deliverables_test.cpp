@@ -171,27 +171,27 @@ TEST_F(Deliverables, CompletionNeedsAnUploadedFile)
     load();
     controller->deliverableFiles.set({{{s("urlDownload"), s("file:///old.pdf")}, {s("filename"), s("old.pdf")}}});
 
-    runTaskMenuEntry(controller, controller->todoTasks.at(0), 2); // "Add to Completed"
+    runTaskMenuEntry(controller, controller->todoTasks().at(0), 2); // "Add to Completed"
     auto *dialog = topDialog<AddTaskDeliverableDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(controller->deliverableFiles.isEmpty());
-    EXPECT_EQ(ids(controller->todoTasks), QStringList{s("t1")});
+    EXPECT_EQ(ids(controller->todoTasks()), QStringList{s("t1")});
 
     clearSnack();
     static_cast<QPushButton *>(dialog->completeButton())->click();
     EXPECT_EQ(lastSnack().message, s("Please upload deliverables first"));
     EXPECT_FALSE(lastSnack().success);
     EXPECT_EQ(topDialog<AddTaskDeliverableDialog>(), dialog);
-    EXPECT_EQ(ids(controller->todoTasks), QStringList{s("t1")});
+    EXPECT_EQ(ids(controller->todoTasks()), QStringList{s("t1")});
 
     upload({localFile(s("proof.pdf"), "proof")}, 1);
     const QVariantList files{controller->deliverableFiles.at(0)};
     static_cast<QPushButton *>(dialog->completeButton())->click();
     flush();
     EXPECT_EQ(topDialog<AddTaskDeliverableDialog>(), nullptr);
-    EXPECT_TRUE(controller->todoTasks.isEmpty());
-    ASSERT_EQ(ids(controller->completedTasks), QStringList{s("t1")});
-    EXPECT_EQ(controller->completedTasks.at(0).value(s("requiredDeliverables")).toList(), files);
+    EXPECT_TRUE(controller->todoTasks().isEmpty());
+    ASSERT_EQ(ids(controller->completedTasks()), QStringList{s("t1")});
+    EXPECT_EQ(controller->completedTasks().at(0).requiredDeliverables.value_or(QVariantList()), files);
     settle();
     for (const QString &copy : {me, you}) {
         const Document stored = storedTask(copy, s("t1"));
@@ -204,12 +204,12 @@ TEST_F(Deliverables, BackWritesNothing)
 {
     seedTask(me, taskDoc(s("t1"), s("Lens"), s("inProgress"), 1));
     load();
-    auto *dialog = addTaskDeliverableDialog(controller, controller->inProgressTasks.at(0));
+    auto *dialog = addTaskDeliverableDialog(controller, controller->inProgressTasks().at(0));
     counting->resetCounts();
     static_cast<QPushButton *>(dialog->backButton())->click();
     flush();
     EXPECT_EQ(topDialog<AddTaskDeliverableDialog>(), nullptr);
-    EXPECT_EQ(ids(controller->inProgressTasks), QStringList{s("t1")});
+    EXPECT_EQ(ids(controller->inProgressTasks()), QStringList{s("t1")});
     EXPECT_EQ(counting->writes(), 0);
 }
 

@@ -41,7 +41,7 @@ TEST_F(TaskDialogs, AddDialogDefaults)
     controller->selectedPriority = 2;
     controller->deliverableAnswer = 2;
     controller->deliverableFiles.set({{{s("urlDownload"), s("file:///left/over.pdf")}, {s("filename"), s("over.pdf")}}});
-    AddNewTaskPopup *dialog = addNewTaskPopUp(s("inProgress"));
+    AddNewTaskPopup *dialog = addNewTaskPopUp(TaskStatus::InProgress);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(topDialog<AddNewTaskPopup>(), dialog);
     EXPECT_EQ(dialog->title(), s("Task Details"));
@@ -61,8 +61,8 @@ TEST_F(TaskDialogs, AddDialogDefaults)
     EXPECT_EQ(topDialog<AddNewTaskPopup>(), nullptr);
     EXPECT_EQ(lastSnack().message, s("Task added successfully"));
     settle();
-    ASSERT_EQ(controller->inProgressTasks.size(), 1);
-    const QString id = controller->inProgressTasks.at(0).value(s("taskID")).toString();
+    ASSERT_EQ(controller->inProgressTasks().size(), 1);
+    const QString id = controller->inProgressTasks().at(0).taskID;
     const QVariantMap stored = storedTask(me, id).data;
     EXPECT_EQ(stored.value(s("taskTitle")).toString(), s("Lens"));
     EXPECT_EQ(stored.value(s("phase")).toString(), s("3D Design"));
@@ -81,7 +81,7 @@ TEST_F(TaskDialogs, AddDialogDefaults)
 
 TEST_F(TaskDialogs, AddDialogNeedsATaskName)
 {
-    AddNewTaskPopup *dialog = addNewTaskPopUp(s("todo"));
+    AddNewTaskPopup *dialog = addNewTaskPopUp(TaskStatus::Todo);
     clearSnack();
     press(dialog->parts().button);
     EXPECT_EQ(lastSnack().message, s("Please fillout the taskname"));
@@ -105,7 +105,7 @@ TEST_F(TaskDialogs, EditDialogFallsBackToTheCurrentValues)
     load();
     controller->selectedPriority = 1;
     controller->deliverableAnswer = 1;
-    runTaskMenuEntry(controller, controller->todoTasks.at(0), 3);
+    runTaskMenuEntry(controller, controller->todoTasks().at(0), 3);
     flush();
     auto *dialog = topDialog<EditTaskPopup>();
     ASSERT_NE(dialog, nullptr);
@@ -131,7 +131,7 @@ TEST_F(TaskDialogs, EditDialogFallsBackToTheCurrentValues)
     EXPECT_EQ(storedTask(me, s("t1")).data, doc) << differingKeys(storedTask(me, s("t1")).data, doc);
 
     // A typed title and a chosen phase replace theirs; the rest stays.
-    runTaskMenuEntry(controller, controller->todoTasks.at(0), 3);
+    runTaskMenuEntry(controller, controller->todoTasks().at(0), 3);
     flush();
     dialog = topDialog<EditTaskPopup>();
     ASSERT_NE(dialog, nullptr);
@@ -156,7 +156,7 @@ class TaskDialogMembers : public TaskDialogs, public ::testing::WithParamInterfa
 TEST_P(TaskDialogMembers, ChooserFillsTheField)
 {
     addSecondMember();
-    AddNewTaskPopup *dialog = addNewTaskPopUp(s("todo"));
+    AddNewTaskPopup *dialog = addNewTaskPopUp(TaskStatus::Todo);
     SelectMemberField *field = s(GetParam().role) == s("Pilot") ? dialog->parts().pilot : dialog->parts().copilot;
     EXPECT_EQ(field->role(), s(GetParam().role));
 
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Roles, TaskDialogMembers,
 
 TEST_F(TaskDialogs, DatePickerOffersTodayUntil2100)
 {
-    AddNewTaskPopup *dialog = addNewTaskPopUp(s("todo"));
+    AddNewTaskPopup *dialog = addNewTaskPopUp(TaskStatus::Todo);
     DateSelectorField *field = dialog->parts().startDate;
     field->pick();
     auto *picker = topDialog<DatePickerPopup>();
@@ -230,14 +230,14 @@ TEST_P(TaskDialogWidths, LabelsAndRadiosFollowTheWidths)
     TaskDialogFrame *frame = nullptr;
     const TaskDialogParts *parts = nullptr;
     if (c.edit) {
-        runTaskMenuEntry(controller, controller->todoTasks.at(0), 3);
+        runTaskMenuEntry(controller, controller->todoTasks().at(0), 3);
         flush();
         auto *d = topDialog<EditTaskPopup>();
         ASSERT_NE(d, nullptr);
         frame = d;
         parts = &d->parts();
     } else {
-        auto *d = addNewTaskPopUp(s("todo"));
+        auto *d = addNewTaskPopUp(TaskStatus::Todo);
         frame = d;
         parts = &d->parts();
     }

@@ -19,9 +19,11 @@
 #include <QFile>
 #include <QTest>
 #include <QVariantMap>
+#include <QCoroSignal>
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace velmo::test {
 
@@ -43,7 +45,17 @@ public:
     QCoro::Task<bool> exists(DocumentPath path) override
     {
         ++m_checks;
-        return m_inner->exists(std::move(path));
+        if (m_checkGate)
+            co_await qCoro(m_checkGate.get(), &QObject::objectNameChanged);
+        co_return co_await m_inner->exists(std::move(path));
+    }
+    // Existence checks started from now on wait until releaseChecks().
+    void holdChecks() { m_checkGate = std::make_unique<QObject>(); }
+    void releaseChecks()
+    {
+        // Renaming the gate lets the waiting checks go on; it lives as long as the store.
+        m_openedGates.push_back(std::move(m_checkGate));
+        m_openedGates.back()->setObjectName(QStringLiteral("open"));
     }
     QCoro::Task<> replace(DocumentPath path, QVariantMap data) override
     {
@@ -85,6 +97,8 @@ private:
     std::shared_ptr<DocumentStore> m_inner;
     int m_writes = 0;
     int m_checks = 0;
+    std::unique_ptr<QObject> m_checkGate;
+    std::vector<std::unique_ptr<QObject>> m_openedGates;
 };
 
 // A real store and a real file store in temporary directories, registered as
@@ -149,9 +163,11 @@ protected:
         t.copilot = QStringLiteral("Yuri");
         t.startDate = QStringLiteral("2030/1/2");
         t.endDate = QStringLiteral("2030/2/3");
-        t.status = status;
         t.priorityLevel = 2;
-        return t.toJson();
+        // The status text as given, also one the program does not know.
+        QVariantMap doc = t.toJson();
+        doc.insert(QStringLiteral("status"), status);
+        return doc;
     }
     void seedTask(const QString &copyOf, const QVariantMap &doc)
     {
@@ -173,15 +189,15 @@ protected:
     {
         if (controller) {
             EXPECT_TRUE(waitUntil(
-                [this] { return !controller->taskSaving() && controller->pendingTaskWrites() == 0; }, 10000));
+                [this] { return !controller->taskSaving()() && controller->pendingTaskWrites() == 0; }, 10000));
         }
     }
 
-    static QStringList ids(const RxList<Entry> &list)
+    static QStringList ids(const RxList<Task> &list)
     {
         QStringList out;
-        for (const Entry &e : list)
-            out.append(e.value(QStringLiteral("taskID")).toString());
+        for (const Task &t : list)
+            out.append(t.taskID);
         return out;
     }
     // The keys whose values differ, for failure messages.

@@ -37,10 +37,10 @@ TEST_P(TasksLoad, SortsByStatus)
     seedTask(me, taskDoc(s("t0"), s("Other"), s("todo")));
     load();
     const QString list = s(c.list);
-    EXPECT_EQ(ids(controller->todoTasks).contains(s("t1")), list == s("todo"));
-    EXPECT_EQ(ids(controller->inProgressTasks).contains(s("t1")), list == s("inProgress"));
-    EXPECT_EQ(ids(controller->completedTasks).contains(s("t1")), list == s("completed"));
-    EXPECT_EQ(ids(controller->todoTasks).count(s("t0")), 1);
+    EXPECT_EQ(ids(controller->todoTasks()).contains(s("t1")), list == s("todo"));
+    EXPECT_EQ(ids(controller->inProgressTasks()).contains(s("t1")), list == s("inProgress"));
+    EXPECT_EQ(ids(controller->completedTasks()).contains(s("t1")), list == s("completed"));
+    EXPECT_EQ(ids(controller->todoTasks()).count(s("t0")), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,22 +77,22 @@ TEST_P(TasksTransitions, MovesLocallyAndWritesOnlyTheStatus)
     seedTask(you, doc);
     seedTask(me, taskDoc(s("t2"), s("Prism"), s(c.joined)));
     load();
-    RxList<Entry> &left = controller->taskListFor(s(c.left));
-    RxList<Entry> &joined = controller->taskListFor(s(c.joined));
+    const RxList<Task> &left = controller->taskListFor(taskStatusFromText(s(c.left)));
+    const RxList<Task> &joined = controller->taskListFor(taskStatusFromText(s(c.joined)));
     ASSERT_TRUE(ids(left).contains(s("t1")));
 
     int value = 0;
-    for (const auto &[v, label] : taskMenuEntries(s(c.from))) {
+    for (const auto &[v, label] : taskMenuEntries(taskStatusFromText(s(c.from)))) {
         if (label == s(c.entry))
             value = v;
     }
     ASSERT_NE(value, 0) << "no menu entry " << c.entry << " for " << c.from;
-    const Entry entry = left.at(ids(left).indexOf(s("t1")));
-    runTaskMenuEntry(controller, entry, value);
+    const Task task = left.at(ids(left).indexOf(s("t1")));
+    runTaskMenuEntry(controller, task, value);
 
     EXPECT_FALSE(ids(left).contains(s("t1")));
     ASSERT_EQ(ids(joined).last(), s("t1")); // appended at the end
-    EXPECT_EQ(joined.value().last().value(s("status")).toString(), s(c.stored));
+    EXPECT_EQ(taskStatusText(joined.value().last().status), s(c.stored));
     settle();
     for (const QString &copy : {me, you}) {
         QVariantMap expected = doc;
@@ -126,7 +126,7 @@ TEST_P(TasksMenuEntries, DependOnTheTasksOwnStatus)
     const MenuCase c = GetParam();
     QStringList labels;
     QList<int> values;
-    for (const auto &[v, label] : taskMenuEntries(s(c.status))) {
+    for (const auto &[v, label] : taskMenuEntries(taskStatusFromText(s(c.status)))) {
         values.append(v);
         labels.append(label);
     }
@@ -146,9 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ----- add, edit, delete -----
 
-ProjectController::TaskFields fieldsNamed(const QString &title)
+Task fieldsNamed(const QString &title)
 {
-    ProjectController::TaskFields f;
+    Task f;
     f.taskTitle = title;
     f.taskDescription = s("Grind the lens");
     f.phase = s("3D Design");
@@ -165,14 +165,14 @@ ProjectController::TaskFields fieldsNamed(const QString &title)
 TEST_F(TasksFixture, AddNewTaskWritesOneIdIntoEveryCopy)
 {
     addSecondMember();
-    runTask(controller->addNewTask(fieldsNamed(s("Lens")), s("inProgress")));
-    EXPECT_FALSE(controller->taskSaving());
+    runTask(controller->addNewTask(fieldsNamed(s("Lens")), TaskStatus::InProgress));
+    EXPECT_FALSE(controller->taskSaving()());
     EXPECT_EQ(lastSnack().message, s("Task added successfully"));
     EXPECT_TRUE(lastSnack().success);
     settle();
 
-    ASSERT_EQ(controller->inProgressTasks.size(), 1);
-    const Entry local = controller->inProgressTasks.at(0);
+    ASSERT_EQ(controller->inProgressTasks().size(), 1);
+    const QVariantMap local = controller->inProgressTasks().at(0).toJson();
     const QString id = local.value(s("taskID")).toString();
     ASSERT_FALSE(id.isEmpty());
     for (const QString &copy : {me, you}) {
@@ -192,10 +192,10 @@ TEST_F(TasksFixture, AddNewTaskWritesOneIdIntoEveryCopy)
 
 TEST_F(TasksFixture, AddNewTaskInCompletedSkipsTheDeliverableCheck)
 {
-    runTask(controller->addNewTask(fieldsNamed(s("Lens")), s("completed")));
+    runTask(controller->addNewTask(fieldsNamed(s("Lens")), TaskStatus::Completed));
     settle();
-    ASSERT_EQ(controller->completedTasks.size(), 1);
-    EXPECT_EQ(controller->completedTasks.at(0).value(s("status")).toString(), s("completed"));
+    ASSERT_EQ(controller->completedTasks().size(), 1);
+    EXPECT_EQ(controller->completedTasks().at(0).status, TaskStatus::Completed);
 }
 
 TEST_F(TasksFixture, EditMovesTheTaskToTheEndAndKeepsRequiredDeliverables)
@@ -209,15 +209,15 @@ TEST_F(TasksFixture, EditMovesTheTaskToTheEndAndKeepsRequiredDeliverables)
         seedTask(copy, taskDoc(s("t2"), s("Prism"), s("completed")));
     }
     load();
-    ASSERT_EQ(ids(controller->completedTasks), (QStringList{s("t1"), s("t2")}));
+    ASSERT_EQ(ids(controller->completedTasks()), (QStringList{s("t1"), s("t2")}));
 
-    runTask(controller->updateTask(s("t1"), fieldsNamed(s("Lens v2")), s("completed")));
+    runTask(controller->updateTask(s("t1"), fieldsNamed(s("Lens v2")), TaskStatus::Completed));
     EXPECT_EQ(lastSnack().message, s("task updated successfully"));
-    EXPECT_FALSE(controller->taskSaving());
-    EXPECT_EQ(ids(controller->completedTasks), (QStringList{s("t2"), s("t1")}));
-    const Entry local = controller->completedTasks.at(1);
-    EXPECT_EQ(local.value(s("taskTitle")).toString(), s("Lens v2"));
-    EXPECT_EQ(local.value(s("requiredDeliverables")).toList(), required);
+    EXPECT_FALSE(controller->taskSaving()());
+    EXPECT_EQ(ids(controller->completedTasks()), (QStringList{s("t2"), s("t1")}));
+    const Task local = controller->completedTasks().at(1);
+    EXPECT_EQ(local.taskTitle, s("Lens v2"));
+    EXPECT_EQ(local.requiredDeliverables, required);
     settle();
     for (const QString &copy : {me, you}) {
         const Document doc = storedTask(copy, s("t1"));
@@ -236,10 +236,13 @@ TEST_F(TasksFixture, DeleteRemovesEveryEntryOfTheIdAndEveryCopy)
         seedTask(copy, taskDoc(s("t2"), s("Prism"), s("todo")));
     }
     load();
-    // A second local entry with the same id goes as well.
-    controller->todoTasks.append(taskDoc(s("t1"), s("Lens copy"), s("todo")));
-    runTask(controller->deleteProjectTask(s("todo"), s("t1")));
-    EXPECT_EQ(ids(controller->todoTasks), QStringList{s("t2")});
+    // A second stored entry with the same task id goes from the list as well.
+    runTask(harness.store->replace(paths::tasks(me, department, project).document(s("t1copy")),
+                                   taskDoc(s("t1"), s("Lens copy"), s("todo"))));
+    load();
+    ASSERT_EQ(ids(controller->todoTasks()).count(s("t1")), 2);
+    runTask(controller->deleteProjectTask(TaskStatus::Todo, s("t1")));
+    EXPECT_EQ(ids(controller->todoTasks()), QStringList{s("t2")});
     settle();
     EXPECT_FALSE(storedTask(me, s("t1")).exists);
     EXPECT_FALSE(storedTask(you, s("t1")).exists);
@@ -271,17 +274,17 @@ TEST_P(TasksCopyWithoutTask, IsLeftAlone)
 INSTANTIATE_TEST_SUITE_P(
     Operations, TasksCopyWithoutTask,
     ::testing::Values(
-        SkipCase{"Update", [](ProjectController &c) { return c.updateTask(s("t1"), fieldsNamed(s("X")), s("todo")); }},
+        SkipCase{"Update", [](ProjectController &c) { return c.updateTask(s("t1"), fieldsNamed(s("X")), TaskStatus::Todo); }},
         SkipCase{"ToInProgress",
-                 [](ProjectController &c) { return c.addToInProgress(s("t1"), fieldsNamed(s("X")), s("todo")); }},
+                 [](ProjectController &c) { return c.addToInProgress(s("t1"), fieldsNamed(s("X")), TaskStatus::Todo); }},
         SkipCase{"ToCompleted",
                  [](ProjectController &c) {
-                     return c.addToCompleted(s("t1"), fieldsNamed(s("X")), s("todo"), QVariantList{});
+                     return c.addToCompleted(s("t1"), fieldsNamed(s("X")), TaskStatus::Todo, QVariantList{});
                  }},
-        SkipCase{"ToTodo", [](ProjectController &c) { return c.addToTodo(s("t1"), fieldsNamed(s("X")), s("completed")); }},
+        SkipCase{"ToTodo", [](ProjectController &c) { return c.addToTodo(s("t1"), fieldsNamed(s("X")), TaskStatus::Completed); }},
         SkipCase{"RequiredDeliverables",
                  [](ProjectController &c) { return c.addRequiredTaskDeliverables(QVariantList{}, s("t1")); }},
-        SkipCase{"Delete", [](ProjectController &c) { return c.deleteProjectTask(s("todo"), s("t1")); }}),
+        SkipCase{"Delete", [](ProjectController &c) { return c.deleteProjectTask(TaskStatus::Todo, s("t1")); }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ----- writes per member -----
@@ -315,15 +318,15 @@ TEST_P(TasksWritesPerMember, OneWritePerMember)
 INSTANTIATE_TEST_SUITE_P(
     Operations, TasksWritesPerMember,
     ::testing::Values(
-        WriteCountCase{"Add", [](ProjectController &c) { return c.addNewTask(fieldsNamed(s("X")), s("todo")); }, 0},
+        WriteCountCase{"Add", [](ProjectController &c) { return c.addNewTask(fieldsNamed(s("X")), TaskStatus::Todo); }, 0},
         WriteCountCase{"Update",
-                       [](ProjectController &c) { return c.updateTask(s("t1"), fieldsNamed(s("X")), s("todo")); }, 1},
+                       [](ProjectController &c) { return c.updateTask(s("t1"), fieldsNamed(s("X")), TaskStatus::Todo); }, 1},
         WriteCountCase{"Move",
-                       [](ProjectController &c) { return c.addToInProgress(s("t1"), fieldsNamed(s("X")), s("todo")); },
+                       [](ProjectController &c) { return c.addToInProgress(s("t1"), fieldsNamed(s("X")), TaskStatus::Todo); },
                        0},
         WriteCountCase{"RequiredDeliverables",
                        [](ProjectController &c) { return c.addRequiredTaskDeliverables(QVariantList{}, s("t1")); }, 0},
-        WriteCountCase{"Delete", [](ProjectController &c) { return c.deleteProjectTask(s("todo"), s("t1")); }, 0}),
+        WriteCountCase{"Delete", [](ProjectController &c) { return c.deleteProjectTask(TaskStatus::Todo, s("t1")); }, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ----- failures -----
@@ -353,25 +356,25 @@ TEST_P(TasksFailures, MalformedMemberShowsTheOperationsText)
     settle();
     EXPECT_FALSE(lastSnack().success);
     EXPECT_EQ(lastSnack().message, s(c.text));
-    EXPECT_FALSE(controller->taskSaving());
+    EXPECT_FALSE(controller->taskSaving()());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, TasksFailures,
     ::testing::Values(
-        FailureCase{"Add", [](ProjectController &c) { return c.addNewTask(fieldsNamed(s("X")), s("todo")); },
+        FailureCase{"Add", [](ProjectController &c) { return c.addNewTask(fieldsNamed(s("X")), TaskStatus::Todo); },
                     "Something went wrong, Please try again"},
-        FailureCase{"Update", [](ProjectController &c) { return c.updateTask(s("t1"), fieldsNamed(s("X")), s("todo")); },
+        FailureCase{"Update", [](ProjectController &c) { return c.updateTask(s("t1"), fieldsNamed(s("X")), TaskStatus::Todo); },
                     "Something went wrong, Please try again"},
-        FailureCase{"Delete", [](ProjectController &c) { return c.deleteProjectTask(s("todo"), s("t1")); },
+        FailureCase{"Delete", [](ProjectController &c) { return c.deleteProjectTask(TaskStatus::Todo, s("t1")); },
                     "Something went wrong, Please try again"},
-        FailureCase{"ToTodo", [](ProjectController &c) { return c.addToTodo(s("t1"), fieldsNamed(s("X")), s("inProgress")); },
+        FailureCase{"ToTodo", [](ProjectController &c) { return c.addToTodo(s("t1"), fieldsNamed(s("X")), TaskStatus::InProgress); },
                     "Something went wrong, Please try again"},
         FailureCase{"ToInProgress",
-                    [](ProjectController &c) { return c.addToInProgress(s("t1"), fieldsNamed(s("X")), s("todo")); },
+                    [](ProjectController &c) { return c.addToInProgress(s("t1"), fieldsNamed(s("X")), TaskStatus::Todo); },
                     "Something went wrong, Please try again"},
         FailureCase{"ToCompleted",
-                    [](ProjectController &c) { return c.addToCompleted(s("t1"), fieldsNamed(s("X")), s("todo")); },
+                    [](ProjectController &c) { return c.addToCompleted(s("t1"), fieldsNamed(s("X")), TaskStatus::Todo); },
                     "Something went wrong in addToCompleted, Please try again"},
         FailureCase{"RequiredDeliverables",
                     [](ProjectController &c) { return c.addRequiredTaskDeliverables(QVariantList{}, s("t1")); },
@@ -401,10 +404,10 @@ TEST_F(TasksFixture, ProfileUrlFromUidTakesTheLastMatch)
 TEST_F(TasksFixture, TwoAccountsShareEveryChange)
 {
     addSecondMember();
-    runTask(controller->addNewTask(fieldsNamed(s("Lens")), s("todo")));
+    runTask(controller->addNewTask(fieldsNamed(s("Lens")), TaskStatus::Todo));
     settle();
-    ASSERT_EQ(controller->todoTasks.size(), 1);
-    const QString id = controller->todoTasks.at(0).value(s("taskID")).toString();
+    ASSERT_EQ(controller->todoTasks().size(), 1);
+    const QString id = controller->todoTasks().at(0).taskID;
     auto sameInBoth = [&] {
         settle();
         const Document mine = storedTask(me, id);
@@ -415,15 +418,15 @@ TEST_F(TasksFixture, TwoAccountsShareEveryChange)
     };
     EXPECT_EQ(sameInBoth().data.value(s("taskID")).toString(), id);
 
-    runTask(controller->updateTask(id, fieldsNamed(s("Lens v2")), s("todo")));
+    runTask(controller->updateTask(id, fieldsNamed(s("Lens v2")), TaskStatus::Todo));
     EXPECT_EQ(sameInBoth().data.value(s("taskTitle")).toString(), s("Lens v2"));
 
-    runTask(controller->addToInProgress(id, fieldsNamed(s("Lens v2")), s("todo")));
+    runTask(controller->addToInProgress(id, fieldsNamed(s("Lens v2")), TaskStatus::Todo));
     EXPECT_EQ(sameInBoth().data.value(s("status")).toString(), s("inProgress"));
 
     const QVariantList proof{QVariantMap{{s("urlDownload"), s("file:///p.pdf")}, {s("filename"), s("p.pdf")}}};
     runTask(controller->addRequiredTaskDeliverables(proof, id));
-    runTask(controller->addToCompleted(id, fieldsNamed(s("Lens v2")), s("inProgress"), proof));
+    runTask(controller->addToCompleted(id, fieldsNamed(s("Lens v2")), TaskStatus::InProgress, proof));
     const Document done = sameInBoth();
     EXPECT_EQ(done.data.value(s("status")).toString(), s("completed"));
     EXPECT_EQ(done.data.value(s("requiredDeliverables")).toList(), proof);
@@ -432,10 +435,10 @@ TEST_F(TasksFixture, TwoAccountsShareEveryChange)
     auto other = std::make_shared<ProjectController>();
     other->pointAt(department, project, you);
     runTask(other->getProjectTasks());
-    ASSERT_EQ(ids(other->completedTasks), QStringList{id});
-    EXPECT_EQ(other->completedTasks.at(0).value(s("taskTitle")).toString(), s("Lens v2"));
+    ASSERT_EQ(ids(other->completedTasks()), QStringList{id});
+    EXPECT_EQ(other->completedTasks().at(0).taskTitle, s("Lens v2"));
 
-    runTask(controller->deleteProjectTask(s("completed"), id));
+    runTask(controller->deleteProjectTask(TaskStatus::Completed, id));
     EXPECT_FALSE(sameInBoth().exists);
 }
 

@@ -104,16 +104,16 @@ TEST(LookForm, ValidatesEveryFieldAndClearsFixedOnes)
 
 TEST(LookPlusIcon, WithoutActionOpensTheAddTaskDialogForItsStatus)
 {
-    QStringList opened;
-    TaskDialogs::openAddTask = [&opened](const QString &status) { opened << status; };
-    std::unique_ptr<PlusIconWidget> plus(plusIconWidget({.status = QStringLiteral("inProgress")}));
+    QList<TaskStatus> opened;
+    TaskDialogs::openAddTask = [&opened](TaskStatus status) { opened << status; };
+    std::unique_ptr<PlusIconWidget> plus(plusIconWidget({.status = TaskStatus::InProgress}));
     EXPECT_EQ(plus->accessibleName(), QStringLiteral("Add task"));
     plus->click();
-    EXPECT_EQ(opened, QStringList{QStringLiteral("inProgress")});
+    EXPECT_EQ(opened, QList<TaskStatus>{TaskStatus::InProgress});
 
     int taps = 0;
     std::unique_ptr<PlusIconWidget> own(
-        plusIconWidget({.ontap = [&taps] { ++taps; }, .status = QStringLiteral("todo")}));
+        plusIconWidget({.ontap = [&taps] { ++taps; }, .status = TaskStatus::Todo}));
     own->click();
     EXPECT_EQ(taps, 1);
     EXPECT_EQ(opened.size(), 1);

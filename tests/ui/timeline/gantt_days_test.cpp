@@ -156,7 +156,7 @@ TEST(ChartRange, StoredDateTextsBecomeDays)
                            {QStringLiteral("taskTitle"), QStringLiteral("Pour the slab")},
                            {QStringLiteral("startDate"), QStringLiteral("2023/12/20")},
                            {QStringLiteral("endDate"), QStringLiteral("2024/1/5")}};
-    const IssueRef issue = issueFromTask(task, 2);
+    const IssueRef issue = issueFromTask(Task::fromMap(task), 2);
     EXPECT_EQ(issue->id, QStringLiteral("t1"));
     EXPECT_EQ(issue->title, QStringLiteral("Pour the slab"));
     EXPECT_EQ(issue->number, 2);
@@ -167,7 +167,7 @@ TEST(ChartRange, StoredDateTextsBecomeDays)
     EXPECT_EQ(issue->dragOffset, 0);
 
     // Damaged entries still give an issue, without a bar.
-    const IssueRef damaged = issueFromTask({{QStringLiteral("startDate"), 20240307}}, 1);
+    const IssueRef damaged = issueFromTask(Task::fromMap({{QStringLiteral("startDate"), 20240307}}), 1);
     EXPECT_FALSE(damaged->hasDates());
     EXPECT_TRUE(damaged->title.isEmpty());
 }
@@ -179,7 +179,7 @@ TEST(ChartRange, SameDatesOrderToDoBeforeInProgressBeforeCompleted)
     auto withId = [&](const char *id) {
         QVariantMap t = task;
         t.insert(QStringLiteral("taskID"), QString::fromUtf8(id));
-        return t;
+        return Task::fromMap(t);
     };
     IssueList issues = issuesFromTasks({withId("todo")}, {withId("doing")}, {withId("done")});
     std::reverse(issues.begin(), issues.end());

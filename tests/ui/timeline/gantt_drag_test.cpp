@@ -85,7 +85,7 @@ protected:
         t.copilot = QString();
         t.startDate = toDateText(issue->startTime);
         t.endDate = toDateText(issue->endTime);
-        t.status = QStringLiteral("todo");
+        t.status = TaskStatus::Todo;
         t.priorityLevel = 2;
         const QVariantMap data = t.toJson();
         test::runTask(harness.store->replace(taskPath(QString::fromUtf8(uid), issue->id), data));
@@ -107,7 +107,7 @@ protected:
     {
         ASSERT_TRUE(test::waitUntil([this] { return !anySaving(); }));
         // The reload that follows the writes.
-        ASSERT_TRUE(test::waitUntil([this] { return projects->todoTasks.size() > 0; }));
+        ASSERT_TRUE(test::waitUntil([this] { return projects->todoTasks().size() > 0; }));
     }
     // Selects the bars by id (Shift held), then lets go of the keys.
     static void select(GanttChartController &c, const std::vector<const char *> &ids)
@@ -263,8 +263,8 @@ TEST_F(GanttStoreTest, AYearEndTaskIsWrittenAsDateTexts)
     EXPECT_EQ(doc.value(QStringLiteral("startDate")).toString(), QStringLiteral("2023/12/21"));
     EXPECT_EQ(doc.value(QStringLiteral("endDate")).toString(), QStringLiteral("2024/1/6"));
     // The task lists were reloaded after the write.
-    ASSERT_EQ(projects->todoTasks.size(), 1);
-    EXPECT_EQ(projects->todoTasks.at(0).value(QStringLiteral("endDate")).toString(), QStringLiteral("2024/1/6"));
+    ASSERT_EQ(projects->todoTasks().size(), 1);
+    EXPECT_EQ(projects->todoTasks().at(0).endDate, QStringLiteral("2024/1/6"));
 }
 
 TEST_F(GanttStoreTest, ClockChangesNeverShiftADay)

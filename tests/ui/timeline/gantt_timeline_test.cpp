@@ -70,7 +70,8 @@ protected:
         return *screen;
     }
     // Stores the tasks in the signed-in user's copy of the project.
-    void store(std::initializer_list<Entry> tasks)
+    void store(std::initializer_list<Entry> tasks) { store(QList<Entry>(tasks)); }
+    void store(const QList<Entry> &tasks)
     {
         for (const Entry &t : tasks) {
             const QString id = t.value(QStringLiteral("taskID")).toString();
@@ -103,9 +104,8 @@ TEST_P(TimelineLists, BarsWheneverAnyListHoldsATask)
         doing.append(task(("p" + std::to_string(i)).c_str(), "2024/3/2", "2024/3/6", "inProgress"));
     for (int i = 0; i < p.completed; ++i)
         done.append(task(("c" + std::to_string(i)).c_str(), "2024/3/3", "2024/3/7", "completed"));
-    projects->todoTasks.set(todo);
-    projects->inProgressTasks.set(doing);
-    projects->completedTasks.set(done);
+    store(todo + doing + done);
+    load();
     Timeline &t = open();
     const int total = p.todo + p.inProgress + p.completed;
     EXPECT_EQ(t.showsChart(), total > 0);
@@ -125,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Table, TimelineLists,
 
 TEST_F(TimelineScreen, ReopeningDropsWhatTheEarlierOpeningLeft)
 {
-    projects->todoTasks.set({task("a", "2024/3/1", "2024/3/5"), task("b", "2024/3/2", "2024/3/6")});
+    store({task("a", "2024/3/1", "2024/3/5"), task("b", "2024/3/2", "2024/3/6")});
+    load();
     auto &first = open().controller();
     const IssueList earlier = first.issues;
     first.setModifierKeys(false, true, false);
@@ -172,7 +173,7 @@ TEST_F(TimelineScreen, AReloadWithTheSameTasksChangesNothing)
     const double offset = c.chartScrollController->offset();
     // A reload empties the lists, then fills them with what the store holds.
     bool emptiedMeanwhile = false;
-    projects->todoTasks.observe(&t, [&] { emptiedMeanwhile |= projects->todoTasks.isEmpty(); });
+    projects->todoTasks().observe(&t, [&] { emptiedMeanwhile |= projects->todoTasks().isEmpty(); });
     load();
     EXPECT_TRUE(emptiedMeanwhile);
     EXPECT_EQ(c.issues, before);
@@ -226,7 +227,8 @@ TEST_F(TimelineScreen, ALoadThatFindsNoTasksShowsTheText)
 
 TEST_F(TimelineScreen, TheTaskListIsNeverWiderThanTheWindow)
 {
-    projects->todoTasks.set({task("a", "2024/3/1", "2024/3/5")});
+    store({task("a", "2024/3/1", "2024/3/5")});
+    load();
     Timeline &t = open();
     auto *c = &t.controller();
     EXPECT_LE(c->issuesListWidth(), t.window()->width());
@@ -261,7 +263,8 @@ TEST_F(TimelineScreen, HeadingNamesTheProject)
 
 TEST_F(TimelineScreen, ModifierKeysOnTheScreenSetTheModifiersAndGoNoFurther)
 {
-    projects->todoTasks.set({task("a", "2024/3/1", "2024/3/5")});
+    store({task("a", "2024/3/1", "2024/3/5")});
+    load();
     Timeline &t = open();
     auto &c = t.controller();
     QWidget *inside = t.chart()->bars();
@@ -300,7 +303,8 @@ TEST_F(TimelineScreen, ModifierKeysOnTheScreenSetTheModifiersAndGoNoFurther)
 
 TEST_F(TimelineScreen, TabMovesTheKeyboardThroughTheScreen)
 {
-    projects->todoTasks.set({task("a", "2024/3/1", "2024/3/5")});
+    store({task("a", "2024/3/1", "2024/3/5")});
+    load();
     Timeline &t = open();
     auto *button = new QPushButton(QStringLiteral("Next"), &t);
     button->show();
@@ -327,9 +331,9 @@ TEST_F(TimelineScreen, GoingBackReloadsTheTaskLists)
                                          task("s1", "2024/5/1", "2024/5/2")));
     nav.push(routes::timeline);
     ASSERT_TRUE(test::waitUntil([&] { return nav.currentRoute() == routes::timeline && !nav.isFading(); }));
-    EXPECT_TRUE(projects->todoTasks.isEmpty());
+    EXPECT_TRUE(projects->todoTasks().isEmpty());
     nav.back();
-    ASSERT_TRUE(test::waitUntil([&] { return projects->todoTasks.size() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return projects->todoTasks().size() == 1; }));
     nav.attach(nullptr);
 }
 
