@@ -86,7 +86,7 @@ struct Bench {
         t.copilot = QString();
         t.startDate = u"2030/1/2"_s;
         t.endDate = u"2030/2/3"_s;
-        t.status = i % 3 == 0 ? u"todo"_s : i % 3 == 1 ? u"inProgress"_s : u"completed"_s;
+        t.status = i % 3 == 0 ? TaskStatus::Todo : i % 3 == 1 ? TaskStatus::InProgress : TaskStatus::Completed;
         t.priorityLevel = 2;
         return t.toJson();
     }

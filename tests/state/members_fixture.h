@@ -77,7 +77,7 @@ protected:
         t.copilot = QString();
         t.startDate = QStringLiteral("2030/1/2");
         t.endDate = QStringLiteral("2030/2/3");
-        t.status = status;
+        t.status = taskStatusFromText(status);
         t.priorityLevel = 2;
         QVariantMap doc = t.toJson();
         doc.insert(QStringLiteral("stray"), QStringLiteral("not a task key")); // never copied
