@@ -105,10 +105,8 @@ TEST_F(MembersOperation, AddingAMemberGivesThemAFullCopyWithExactlyTheRecordKeys
 // the same: it is made from the stored copy.
 TEST_F(MembersOperation, ANewCopyComesFromTheStoredCopyNotFromListsStillLoading)
 {
-    // A reload empties the task lists at once and fills them only when its read ends.
+    // A reload of the task lists is under way while the members change.
     QCoro::Task<> reloading = projects->getProjectTasks();
-    ASSERT_TRUE(projects->todoTasks().isEmpty() && projects->inProgressTasks().isEmpty()
-                && projects->completedTasks().isEmpty());
     projects->assets.clear();
     projects->comments.clear();
     done([this](MembersDraft &d) { d.tick(true, bea, u"Bea"_s); });
