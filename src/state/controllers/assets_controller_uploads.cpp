@@ -11,6 +11,8 @@
 #include <cmath>
 #include <exception>
 
+#include "models/picked_files.h"
+
 namespace velmo {
 
 using namespace Qt::StringLiterals;
@@ -18,22 +20,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kAssetFilesFolder = u"assetFiles"_s;
-
-// The picked files by name, in the order picked: a later file with the name of an
-// earlier one takes that one's place.
-QList<std::pair<QString, QString>> filesByName(const QStringList &localPaths)
-{
-    QList<std::pair<QString, QString>> byName;
-    for (const QString &path : localPaths) {
-        const QString name = QFileInfo(path).fileName();
-        auto it = std::find_if(byName.begin(), byName.end(), [&](const auto &p) { return p.first == name; });
-        if (it != byName.end())
-            it->second = path;
-        else
-            byName.append({name, path});
-    }
-    return byName;
-}
 
 int percentOf(const UploadProgress &p)
 {
