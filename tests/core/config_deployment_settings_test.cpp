@@ -115,6 +115,22 @@ userInfoUrl=/relative/path
     EXPECT_EQ(s, expected);
 }
 
+TEST(DeploymentSettings, TheVideoPictureIsAlsoReadUnderItsFormerName)
+{
+    QTemporaryDir dir;
+    const DeploymentSettings former = DeploymentSettings::load(writeIni(dir, R"ini(
+[thumbnails]
+ppt=https://pictures.example.com/old-video.png
+)ini"));
+    EXPECT_EQ(former.thumbnails.video, QUrl(QStringLiteral("https://pictures.example.com/old-video.png")));
+    const DeploymentSettings both = DeploymentSettings::load(writeIni(dir, R"ini(
+[thumbnails]
+ppt=https://pictures.example.com/old-video.png
+video=https://pictures.example.com/video.png
+)ini"));
+    EXPECT_EQ(both.thumbnails.video, QUrl(QStringLiteral("https://pictures.example.com/video.png")));
+}
+
 TEST(DeploymentSettings, MissingFileGivesTheDefaults)
 {
     QTemporaryDir dir;

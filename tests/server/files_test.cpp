@@ -133,3 +133,42 @@ TEST_F(RemoteFiles, UploadBeyondTheLimitFailsAndStoresNothing)
 }
 
 } // namespace
+
+namespace {
+
+// A member who did not store a file learns its size from the address alone, as
+// a note's file tile does; addresses of anything else name no object.
+TEST_F(RemoteFiles, AnyMemberFindsTheObjectAndItsSizeBehindAnAddress)
+{
+    const QByteArray bytes = pattern(70 * 1024 + 5);
+    std::unique_ptr<FileUpload> upload(desktop("alice").files->upload(
+        QStringLiteral("files"), localFile(QStringLiteral("a.bin"), bytes), QStringLiteral("Site plan #2 été.pdf")));
+    test::runTask(upload->done(), 60000);
+    const QUrl address = test::runTask(desktop("alice").files->downloadUrl(upload->objectName()));
+
+    FileStore &bobs = *desktop("bob").files;
+    const QString name = bobs.objectNameOf(address);
+    EXPECT_EQ(name, upload->objectName());
+    EXPECT_EQ(test::runTask(bobs.metadata(name)), (FileMetadata{bytes.size(), QStringLiteral("application/pdf")}));
+
+    const auto moved = [&address](const std::function<void(QUrl &)> &change) {
+        QUrl changed = address;
+        change(changed);
+        return changed;
+    };
+    const QList<QUrl> foreign = {
+        moved([](QUrl &u) { u.setPort(u.port() + 1); }),
+        moved([](QUrl &u) { u.setHost(QStringLiteral("files.example.org")); }),
+        moved([](QUrl &u) { u.setScheme(QStringLiteral("ftp")); }),
+        moved([](QUrl &u) { u.setPath(QStringLiteral("/v1/files/address")); }),
+        moved([](QUrl &u) { u.setPath(u.path() + QStringLiteral("/more")); }),
+        moved([](QUrl &u) { u.setPath(QStringLiteral("/v1/documents/files/x/y")); }),
+        moved([](QUrl &u) { u.setPath(QStringLiteral("/v1/files/files/%2E%2E/y"), QUrl::StrictMode); }),
+        QUrl::fromLocalFile(QStringLiteral("/tmp/files/x/y.pdf")),
+        QUrl(),
+    };
+    for (const QUrl &url : foreign)
+        EXPECT_EQ(bobs.objectNameOf(url), QString()) << url.toString().toStdString();
+}
+
+} // namespace

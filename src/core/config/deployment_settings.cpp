@@ -74,6 +74,8 @@ DeploymentSettings DeploymentSettings::load(const QString &iniPath)
     readUrl(ini, QStringLiteral("thumbnails/pdf"), settings.thumbnails.pdf);
     readUrl(ini, QStringLiteral("thumbnails/doc"), settings.thumbnails.doc);
     readUrl(ini, QStringLiteral("thumbnails/xls"), settings.thumbnails.xls);
+    // Files written for earlier versions name the video picture "ppt".
+    readUrl(ini, QStringLiteral("thumbnails/ppt"), settings.thumbnails.video);
     readUrl(ini, QStringLiteral("thumbnails/video"), settings.thumbnails.video);
     readUrl(ini, QStringLiteral("thumbnails/other"), settings.thumbnails.other);
     return settings;

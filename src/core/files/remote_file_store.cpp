@@ -125,4 +125,31 @@ QCoro::Task<FileMetadata> RemoteFileStore::metadata(QString objectName)
                            answer.value(QStringLiteral("contentType")).toString()};
 }
 
+QString RemoteFileStore::objectNameOf(const QUrl &downloadUrl) const
+{
+    static const QString prefix = QStringLiteral("/v1/files/");
+    const QUrl server = m_api->resolve(prefix);
+    const int defaultPort = server.scheme() == QLatin1String("https") ? 443 : 80;
+    if (!downloadUrl.isValid() || downloadUrl.scheme().compare(server.scheme(), Qt::CaseInsensitive) != 0
+        || downloadUrl.host().compare(server.host(), Qt::CaseInsensitive) != 0
+        || downloadUrl.port(defaultPort) != server.port(defaultPort))
+        return {};
+    // Split before decoding, so that an encoded "/" inside a name stays part of it.
+    const QString path = downloadUrl.path(QUrl::FullyEncoded);
+    if (!path.startsWith(prefix))
+        return {};
+    const QStringList encoded = path.mid(prefix.size()).split(QLatin1Char('/'));
+    if (encoded.size() != 3)
+        return {};
+    QStringList segments;
+    for (const QString &segment : encoded) {
+        const QString decoded = QUrl::fromPercentEncoding(segment.toLatin1());
+        if (decoded.isEmpty() || decoded.contains(QLatin1Char('/')) || decoded == QLatin1String(".")
+            || decoded == QLatin1String(".."))
+            return {};
+        segments.append(decoded);
+    }
+    return segments.join(QLatin1Char('/'));
+}
+
 } // namespace velmo

@@ -25,6 +25,9 @@ public:
     // the server (only for files this account stored).
     QCoro::Task<QUrl> downloadUrl(QString objectName) override;
     QCoro::Task<FileMetadata> metadata(QString objectName) override;
+    // The object behind a download address of this server ("/v1/files/<folder>/<id>/<name>"),
+    // whoever stored it; empty for any other address.
+    QString objectNameOf(const QUrl &downloadUrl) const override;
 
 private:
     const std::shared_ptr<ApiClient> m_api;

@@ -7,10 +7,14 @@
 #include "kit/icon_button.h"
 #include "models/note_files.h"
 
+#include <QCoroFuture>
+#include <QCoroTask>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace velmo {
 
@@ -26,6 +30,18 @@ QImage readScaled(const QString &path, QSize box)
     if (full.isValid())
         reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatioByExpanding));
     return reader.read();
+}
+
+// Decodes the picture on a worker, at the tile's size; the pixmap is made back on
+// the interface thread. The future stays in a variable across the wait (g++ 12
+// destroys temporaries of a co_await expression twice).
+QCoro::Task<> showPicture(QPointer<FilePreviewTile> tile, QString path, QSize box,
+                          std::function<void(FilePreviewTile *, QImage)> done)
+{
+    QFuture<QImage> reading = QtConcurrent::run([path, box] { return readScaled(path, box); });
+    const QImage image = co_await reading;
+    if (tile)
+        done(tile, image);
 }
 
 } // namespace
@@ -45,10 +61,14 @@ FilePreviewTile::FilePreviewTile(const QString &path, const QSize &size, std::fu
 
 void FilePreviewTile::loadPicture()
 {
-    // Read at the tile's size, so even large photos cost little.
-    const QImage image = readScaled(m_path, size() * devicePixelRatioF());
-    if (!image.isNull())
-        m_picture = QPixmap::fromImage(image);
+    const QSize box = size() * devicePixelRatioF();
+    showPicture(QPointer<FilePreviewTile>(this), m_path, box, [](FilePreviewTile *tile, QImage image) {
+        if (image.isNull())
+            return;
+        tile->m_picture = QPixmap::fromImage(image);
+        tile->update();
+        Q_EMIT tile->pictureShown();
+    });
 }
 
 void FilePreviewTile::resizeEvent(QResizeEvent *event)

@@ -19,6 +19,11 @@ public:
     QString path() const { return m_path; }
     bool showsPicture() const { return m_isImage; }
     IconButton *closeButton() const { return m_close; }
+    // The picture of an image file has been read and is shown.
+    bool hasPicture() const { return !m_picture.isNull(); }
+
+Q_SIGNALS:
+    void pictureShown();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -181,9 +181,11 @@ void NoteDelegate::paintThumbnail(QPainter &p, const NoteTileLayout &t, const No
     drawBlock(p, t.name, colors::accent);
     p.setFont(notefonts::tileSize());
     p.setPen(colors::grey);
-    const std::optional<qint64> size = m_controller->fileSizes().contains(file.url)
-                                           ? std::optional<qint64>(m_controller->fileSizes().get(file.url))
-                                           : std::nullopt;
+    std::optional<qint64> size;
+    if (m_controller->fileSizes().contains(file.url))
+        size = m_controller->fileSizes().get(file.url);
+    else
+        m_controller->requestFileSize(file.url); // once per address; the list repaints when it arrives
     p.drawText(t.sizeLine, Qt::AlignLeft | Qt::AlignVCenter, humanReadableSize(size));
 }
 

@@ -6,8 +6,10 @@
 #include "values/platform_error.h"
 
 #include <QBuffer>
+#include <QCoroFuture>
 #include <QImageReader>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace velmo {
 
@@ -51,8 +53,12 @@ QCoro::Task<QImage> fetchPicture(QString url, int side)
     if (!images)
         throw PlatformError(PlatformError::Kind::Internal, u"The image cache is not open"_s);
     const QByteArray bytes = co_await images->fetch(QUrl(url));
-    // Decoded here, at the tile's size: a few milliseconds even for large photos.
-    QImage image = decodeCovering(bytes, side);
+    // Decoded on a worker, at the tile's size, so a large photo never holds up the
+    // interface; only the finished QImage comes back (pixmaps are made on this thread).
+    // The future is kept in a variable: g++ 12 destroys temporaries of a co_await
+    // expression twice, which here freed the captured bytes while they were read.
+    QFuture<QImage> decoding = QtConcurrent::run([bytes, side] { return decodeCovering(bytes, side); });
+    QImage image = co_await decoding;
     if (image.isNull())
         throw PlatformError(PlatformError::Kind::Invalid, u"Not a picture"_s);
     co_return image;

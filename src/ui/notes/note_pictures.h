@@ -31,6 +31,11 @@ public:
     // The thumbnail of a kind of file, fitted into side x side.
     State thumbnail(FilePicture kind, int side, QPixmap *out);
 
+    // Pictures still being fetched or decoded, and pictures that could not be shown.
+    int pendingCount() const { return int(m_loading.size()); }
+    int failedCount() const { return int(m_failed.size()); }
+    int readyCount() const { return int(m_pixmaps.count()); }
+
     // The resource path of the program's own thumbnail of a kind.
     static QString ownThumbnail(FilePicture kind);
 

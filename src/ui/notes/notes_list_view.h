@@ -32,6 +32,7 @@ public:
     NotesListModel *notesModel() const { return m_model; }
     NoteDelegate *noteDelegate() const { return m_delegate; }
     NoteTextSelector *textSelector() const { return m_selector; }
+    NotePictures *pictures() const { return m_pictures; }
 
     void setDark(bool dark);
     void setAvatar(const QImage &photo, const QString &letter);

@@ -5,6 +5,7 @@
 #include "controllers/project_controller.h"
 #include "core/store_test_fixture.h"
 #include "files/local_file_store.h"
+#include "models/note_files.h"
 #include "kit/icon_button.h"
 #include "notes/comment_box.h"
 #include "notes/comment_text_field.h"
@@ -304,6 +305,26 @@ TEST_F(NotesSectionTest, UploadingFileShowsItsTileUntilItsAddressArrives)
     ASSERT_EQ(model->card(0).files.size(), 1);
     EXPECT_FALSE(model->card(0).files.first().url.isEmpty());
     EXPECT_EQ(model->card(0).files.first().picture, FilePicture::Pdf);
+}
+
+} // namespace
+
+namespace {
+
+// A file note read from the store (not posted in this run) learns each file's
+// size from the store once its tile is drawn.
+TEST_F(NotesSectionTest, StoredFileNoteShowsTheFileSize)
+{
+    const QString path = localFile(u"minutes.docx"_s, QByteArray(5 * 1024 + 300, 'm'));
+    std::unique_ptr<FileUpload> upload(files->upload(u"files"_s, path, u"minutes.docx"_s));
+    runTask(upload->done());
+    const QString url = runTask(files->downloadUrl(upload->objectName())).toString();
+    seedNote(u"file"_s, u"Minutes of Monday"_s, QDateTime(QDate(2030, 3, 6), QTime(9, 0)),
+             {{u"minutes.docx"_s, url}});
+    runTask(notes->getProjectComments());
+    ASSERT_TRUE(waitUntil([&] { return notes->fileSizes().contains(url); }, 20000));
+    EXPECT_EQ(notes->fileSizes().get(url), 5 * 1024 + 300);
+    EXPECT_EQ(humanReadableSize(notes->fileSizes().get(url)), u"5.3 KB"_s);
 }
 
 } // namespace
