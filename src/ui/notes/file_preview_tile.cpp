@@ -63,11 +63,12 @@ void FilePreviewTile::loadPicture()
 {
     const QSize box = size() * devicePixelRatioF();
     showPicture(QPointer<FilePreviewTile>(this), m_path, box, [](FilePreviewTile *tile, QImage image) {
-        if (image.isNull())
-            return;
-        tile->m_picture = QPixmap::fromImage(image);
+        // A picture that cannot be read shows its name like any other file.
+        tile->m_pictureFailed = image.isNull();
+        if (!image.isNull())
+            tile->m_picture = QPixmap::fromImage(image);
         tile->update();
-        Q_EMIT tile->pictureShown();
+        Q_EMIT tile->pictureRead();
     });
 }
 
@@ -94,7 +95,7 @@ void FilePreviewTile::paintEvent(QPaintEvent *)
                      QRectF(QPointF((source.width() - shown.width()) / 2, (source.height() - shown.height()) / 2),
                             shown));
         p.setClipping(false);
-    } else if (!m_isImage) {
+    } else if (!m_isImage || m_pictureFailed) {
         p.setPen(colors::white);
         const QFont font = montserrat(notes::previewNameSize, 600);
         p.setFont(font);

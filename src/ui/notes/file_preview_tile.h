@@ -21,9 +21,11 @@ public:
     IconButton *closeButton() const { return m_close; }
     // The picture of an image file has been read and is shown.
     bool hasPicture() const { return !m_picture.isNull(); }
+    // The image file could not be read as a picture: its name shows instead.
+    bool pictureFailed() const { return m_pictureFailed; }
 
 Q_SIGNALS:
-    void pictureShown();
+    void pictureRead();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -36,6 +38,7 @@ private:
     QString m_name;
     bool m_isImage = false;
     QPixmap m_picture;
+    bool m_pictureFailed = false;
     IconButton *m_close = nullptr;
 };
 

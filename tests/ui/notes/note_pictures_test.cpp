@@ -152,6 +152,30 @@ TEST_F(NotePicturesTest, BrokenPictureFailsAndTheOthersStillArrive)
     EXPECT_EQ(pictures.picture(QUrl::fromLocalFile(good).toString(), 120, &ignored), NotePictures::State::Ready);
 }
 
+// An image ending on bytes that are no picture shows the file's name instead.
+TEST_F(NotePicturesTest, UnreadablePictureInTheComposerShowsItsName)
+{
+    runTask(notes->getProjectComments());
+    showSection();
+    const QString scan = harness.dir.filePath(u"desktop/scan.tif"_s);
+    QDir().mkpath(QFileInfo(scan).absolutePath());
+    QFile f(scan);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, '\x5a'));
+    f.close();
+    notes->attachFiles({scan, photo(u"fine.png"_s, {300, 200}, "PNG")});
+    FilePreviewStrip *strip = section->composer()->previews();
+    ASSERT_TRUE(waitUntil([&] { return strip->findChildren<FilePreviewTile *>().size() == 2; }));
+    const auto tiles = strip->findChildren<FilePreviewTile *>();
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(tiles.begin(), tiles.end(), [](FilePreviewTile *t) { return t->hasPicture() || t->pictureFailed(); });
+    }, 30000));
+    for (FilePreviewTile *tile : tiles) {
+        EXPECT_TRUE(tile->showsPicture());
+        EXPECT_EQ(tile->pictureFailed(), tile->path() == scan) << tile->path().toStdString();
+    }
+}
+
 // The path a person takes: photos attached (previews read), posted as picture
 // notes to two members, their tiles drawn while the list scrolls up and down.
 TEST_F(NotePicturesTest, PostedPictureNotesDrawWhileTheListScrolls)
