@@ -291,6 +291,7 @@ void printRatio()
     };
     line("wall", median(open.wall), median(raw.wall));
     line("process CPU", median(open.process), median(raw.process));
+    std::printf("    opening's UI-thread CPU %.2f ms (the raw read runs on the store's worker)\n", median(open.thread));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "values/paths.h"
 
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <exception>
@@ -146,7 +147,7 @@ QCoro::Task<> NotesController::fetchFileSize(std::shared_ptr<NotesController> se
     try {
         const auto files = platform().files;
         // Only the store's own record of the file, never the file itself.
-        const QString objectName = files->objectNameOf(QUrl(url));
+        const QString objectName = files ? files->objectNameOf(QUrl(url)) : QString();
         if (!objectName.isEmpty()) {
             const FileMetadata metadata = co_await files->metadata(objectName);
             size = metadata.size;
@@ -192,10 +193,13 @@ QCoro::Task<> NotesController::loadComments(std::shared_ptr<NotesController> sel
         const CollectionPath collection = paths::comments(self->m_projects->ownerUid()(),
                                                           self->m_projects->departmentId()(),
                                                           self->m_projects->projectId()());
-        const DocumentList docs = co_await store->query(collection, u"createdAt"_s, SortOrder::Ascending);
+        DocumentList docs = co_await store->query(collection, u"createdAt"_s, SortOrder::Ascending);
         notes.reserve(docs.size());
-        for (const Document &doc : docs)
+        for (const Document &doc : std::as_const(docs))
             notes.append(Comment::fromSnap(doc));
+        // The notes share the documents' texts; the thousands of maps around them are
+        // let go on a worker rather than here.
+        (void)QtConcurrent::run([released = std::move(docs)]() mutable { released.clear(); });
     } catch (const std::exception &) {
         if (generation == self->m_generation)
             self->m_loadState = LoadState::Failed;

@@ -9,14 +9,40 @@ Comment Comment::fromSnap(const Document &doc)
     return fromMap(doc.data);
 }
 
+namespace {
+
+// The value of the entry when it holds exactly a T, read in place (no conversion).
+template<typename T>
+std::optional<T> typed(const QVariant &value)
+{
+    if (value.metaType() != QMetaType::fromType<T>())
+        return std::nullopt;
+    return *static_cast<const T *>(value.constData());
+}
+
+} // namespace
+
 Comment Comment::fromMap(const QVariantMap &map)
 {
+    // One pass over the document's entries: notes are read by the thousand.
     Comment r;
-    r.type = fields::text(map, QStringLiteral("type"));
-    r.comment = fields::text(map, QStringLiteral("comment"));
-    r.fileNameAndDownloadUrl = fields::map(map, QStringLiteral("fileNameAndDownloadUrl"));
-    r.username = fields::text(map, QStringLiteral("username"));
-    r.createdAt = fields::timestamp(map, QStringLiteral("createdAt"));
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        const QString &key = it.key();
+        const QVariant &value = it.value();
+        if (key == QLatin1String("type")) {
+            r.type = typed<QString>(value);
+        } else if (key == QLatin1String("comment")) {
+            r.comment = typed<QString>(value);
+        } else if (key == QLatin1String("fileNameAndDownloadUrl")) {
+            r.fileNameAndDownloadUrl = typed<QVariantMap>(value);
+        } else if (key == QLatin1String("username")) {
+            r.username = typed<QString>(value);
+        } else if (key == QLatin1String("createdAt")) {
+            r.createdAt = typed<QDateTime>(value);
+            if (r.createdAt && !r.createdAt->isValid())
+                r.createdAt.reset();
+        }
+    }
     return r;
 }
 

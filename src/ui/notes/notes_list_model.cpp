@@ -90,9 +90,10 @@ int NotesListModel::itemHeight(int row, int width) const
         return n.layout->height;
     if (n.estimateWidth != width) {
         const Comment &note = m_source.at(index);
-        const bool grid = note.type.value_or(QString()) != QLatin1String("text");
+        const bool grid = !note.type || *note.type != QLatin1String("text");
         const int tiles = grid && note.fileNameAndDownloadUrl ? int(note.fileNameAndDownloadUrl->size()) : 0;
-        n.estimate = NoteLayout::estimateHeight(note.comment.value_or(QString()), tiles, width);
+        static const QString none;
+        n.estimate = NoteLayout::estimateHeight(note.comment ? *note.comment : none, tiles, width);
         n.estimateWidth = width;
     }
     return n.estimate;
