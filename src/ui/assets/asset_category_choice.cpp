@@ -1,5 +1,6 @@
 #include "assets/asset_category_choice.h"
 
+#include "assets/field_name.h"
 #include "constants/colors.h"
 #include "constants/sizes.h"
 #include "constants/tile_grids.h"
@@ -56,7 +57,7 @@ AssetCategoryChoice::AssetCategoryChoice(const QStringList &choices, const QStri
     auto *boxLayout = new QHBoxLayout(box);
     boxLayout->setContentsMargins(0, 0, 4, 0);
     m_combo = new ArrowComboBox(box);
-    m_combo->setAccessibleName(u"Category:"_s);
+    m_combo->setAccessibleName(u"Category"_s);
     m_combo->setFont(montserrat(sizes::popUpTextFieldFontSize, 600));
     m_combo->setCursor(Qt::PointingHandCursor);
     m_combo->setStyleSheet(u"QComboBox { border: none; background: transparent; padding-left: 16px; color: #958890; }"
@@ -122,6 +123,7 @@ void AssetCategoryChoice::showNewTitleRow(bool shown)
     if (shown && !m_newTitleRow) {
         m_newTitle = popUpTextField(u"exp: Media files"_s);
         m_newTitle->setObjectName(u"newCategoryTitle"_s);
+        nameByLabel(m_newTitle, u"New category title:"_s);
         connect(m_newTitle, &PopUpTextField::submitted, this, &AssetCategoryChoice::newTitleSubmitted);
         m_newTitleRow = FormPopupFrame::makeRow(u"New category title:"_s, m_newTitle, this);
         m_rows->addWidget(m_newTitleRow);

@@ -210,6 +210,9 @@ TEST_F(AssetsScreen, ALinkIsAddedWithTheHttpsPrefixShownInTheField)
     // The keyboard starts in the address field, not on the close button (the
     // window's focus: the section's own window is the active one here).
     EXPECT_EQ(dialog->window()->focusWidget(), dialog->addressField()->focusProxy());
+    // A screen reader names the fields by their labels, not by their examples.
+    EXPECT_EQ(dialog->addressField()->editor()->accessibleName(), u"URL Path"_s);
+    EXPECT_EQ(dialog->nameField()->editor()->accessibleName(), u"Suggested name for URL"_s);
     type(dialog->addressField(), u"example.com/news"_s);
     type(dialog->nameField(), u"News"_s);
     // Half the window's height, and 60 % while the new-category row is shown.
@@ -322,6 +325,7 @@ TEST_F(AssetsScreen, EditingWithoutChangesAsksForChanges)
     dialog->open();
     EXPECT_EQ(dialog->categoryChoice()->selected(), u"Docs"_s);
     EXPECT_EQ(dialog->addressField(), nullptr);
+    EXPECT_EQ(dialog->nameField()->editor()->accessibleName(), u"Filename"_s);
     dialog->submit();
     EXPECT_EQ(lastError(), u"Please make some changes first"_s);
     EXPECT_EQ(topDialog<EditAssetDialog>(), dialog);
@@ -341,6 +345,7 @@ TEST_F(AssetsScreen, ThePencilRenamesTheCategory)
     auto *dialog = topDialog<EditCategoryNameDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->window()->focusWidget(), dialog->nameField()->focusProxy());
+    EXPECT_EQ(dialog->nameField()->editor()->accessibleName(), u"Name"_s);
     dialog->submit();
     EXPECT_EQ(dialog->nameField()->errorText(), u"This field is required"_s);
     type(dialog->nameField(), u"Create new category"_s);
