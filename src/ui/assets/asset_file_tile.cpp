@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QStackedLayout>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -38,7 +39,8 @@ public:
     void setName(const QString &name)
     {
         m_name = name;
-        setToolTip(name);
+        // Shown as the text it is, whatever marks it holds.
+        setToolTip(Qt::convertFromPlainText(name));
         relayoutName();
     }
 
@@ -64,10 +66,10 @@ private:
         layout.beginLayout();
         QStringList lines;
         int restFrom = 0;
-        for (QTextLine line = layout.createLine(); line.isValid() && lines.size() < 1; line = layout.createLine()) {
-            line.setLineWidth(width);
-            lines.append(m_name.mid(line.textStart(), line.textLength()).trimmed());
-            restFrom = line.textStart() + line.textLength();
+        if (QTextLine first = layout.createLine(); first.isValid()) {
+            first.setLineWidth(width);
+            lines.append(m_name.mid(first.textStart(), first.textLength()).trimmed());
+            restFrom = first.textStart() + first.textLength();
         }
         layout.endLayout();
         const QString rest = m_name.mid(restFrom);
@@ -181,7 +183,7 @@ void AssetFileTile::setFile(const QString &filename, std::optional<int> progress
         static_cast<TwoLineName *>(m_name)->setName(filename);
         static_cast<TwoLineName *>(m_uploadingName)->setName(filename);
         m_remove->setAccessibleName(u"Remove "_s + filename);
-        m_remove->setToolTip(u"Remove "_s + filename.toHtmlEscaped());
+        m_remove->setToolTip(Qt::convertFromPlainText(u"Remove "_s + filename));
         setAccessibleName(filename);
     }
     const bool uploading = progress && *progress >= 0 && *progress <= 99;
