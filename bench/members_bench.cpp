@@ -4,10 +4,15 @@
 //   AddTenMembers / RawWrites   adding 10 new members (each gets a full copy)
 //                               against the same documents written by plain
 //                               store calls, all started at once (goal <= 1.5x);
-//                               max_gap_ms: the longest the UI thread went without
-//                               turning its event loop while the operation ran
-//                               (goal <= 16 ms), idle_max_gap_ms the same for an
-//                               idle stretch of equal length
+//                               per turn of the UI thread's event loop while the
+//                               operation ran (goal: no turn over 16 ms):
+//                               max_gap_ms / p99_gap_ms by the clock,
+//                               max_gap_cpu_ms / p99_gap_cpu_ms in the thread's
+//                               own CPU time (what a busy machine does not
+//                               inflate), turns_over_16ms / cpu_turns_over_16ms,
+//                               turns; idle_max_gap_ms the longest turn of an
+//                               idle stretch of equal length (what the machine
+//                               adds on its own); load_avg_1m at the end
 //   RemoveBigCopy               removing a member whose copy holds all of it,
 //                               until every document of the copy is deleted;
 //                               left_documents must be 0
@@ -22,11 +27,12 @@
 #include "store/sqlite_database.h"
 #include "store/sqlite_document_store.h"
 #include "support/run_task.h"
+#include "ui_turns.h"
 #include "values/paths.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -154,25 +160,6 @@ QList<ProjectMember> tenNewMembersAndOwner(int round)
     return list;
 }
 
-// The longest stretch the event loop did not turn while work ran.
-template<typename Work>
-double longestTickGapMs(Work work)
-{
-    QTimer ticker;
-    ticker.setInterval(0);
-    QElapsedTimer sinceTick;
-    qint64 longestNs = 0;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestNs = std::max(longestNs, sinceTick.nsecsElapsed());
-        sinceTick.restart();
-    });
-    sinceTick.start();
-    ticker.start();
-    work();
-    longestNs = std::max(longestNs, sinceTick.nsecsElapsed());
-    return longestNs / 1e6;
-}
-
 // Waits for the reload the operation started, so the next round starts quiet.
 void settle()
 {
@@ -185,7 +172,7 @@ void AddTenMembers(benchmark::State &state)
 {
     Bench &b = bench();
     static int round = 0;
-    double gap = 0, idleGap = 0;
+    bench::TurnStats busy, idle;
     for (auto _ : state) {
         state.PauseTiming();
         b.openFreshProject();
@@ -193,20 +180,27 @@ void AddTenMembers(benchmark::State &state)
         state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();
-        gap = longestTickGapMs(
+        busy = bench::measureTurns(
             [&] { runTask(b.members->manageProjectMembers(wanted, {}, ProjectPilots{}), kWithoutTimeout); });
         const qint64 took = clock.nsecsElapsed();
         state.SetIterationTime(took / 1e9);
-        idleGap = longestTickGapMs([took] {
-            QEventLoop idle;
-            QTimer::singleShot(int(took / 1000000), &idle, &QEventLoop::quit);
-            idle.exec();
+        idle = bench::measureTurns([took] {
+            QEventLoop loop;
+            QTimer::singleShot(int(took / 1000000), &loop, &QEventLoop::quit);
+            loop.exec();
         });
         settle();
         g_medians["add"].push_back(took / 1e6);
     }
-    state.counters["max_gap_ms"] = gap;
-    state.counters["idle_max_gap_ms"] = idleGap;
+    state.counters["max_gap_ms"] = busy.maxWallMs;
+    state.counters["p99_gap_ms"] = busy.p99WallMs;
+    state.counters["max_gap_cpu_ms"] = busy.maxCpuMs;
+    state.counters["p99_gap_cpu_ms"] = busy.p99CpuMs;
+    state.counters["turns_over_16ms"] = busy.wallOverFrame;
+    state.counters["cpu_turns_over_16ms"] = busy.cpuOverFrame;
+    state.counters["turns"] = busy.turns;
+    state.counters["idle_max_gap_ms"] = idle.maxWallMs;
+    state.counters["load_avg_1m"] = bench::loadAverage1m();
     state.counters["writes"] = double(kNewMembers * (1 + kNewMembers + 1 + kTasks + kNotes + kAssets));
 }
 
@@ -307,11 +301,13 @@ BENCHMARK(RemoveBigCopy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    std::printf("load average (1 min) at start: %.2f\n", bench::loadAverage1m());
     benchmark::RunSpecifiedBenchmarks();
+    std::printf("load average (1 min) at end: %.2f\n", bench::loadAverage1m());
     benchmark::Shutdown();
     const double add = median(g_medians["add"]);
     const double raw = median(g_medians["raw"]);

@@ -203,9 +203,16 @@ TEST_F(AssetOperations, FailedWritesAreReportedAndTheListShowsWhatIsStored)
     ASSERT_TRUE(waitUntil([this] { return !assets->loading()(); }));
     EXPECT_EQ(listedIds(), (QStringList{u"older"_s, u"oldest"_s}));
 
+    // The edited asset moves to the top before any write is waited for. Refused
+    // writes can fail, and the list be read back, before editAsset even returns,
+    // so the move is checked among the lists shown, not after the call.
+    QList<QStringList> shown;
+    QObject watcher;
+    assets->assets().observe(&watcher, [&] { shown.append(listedIds()); });
     QCoro::Task<> edit =
         assets->editAsset(u"Docs"_s, u"oldest"_s, u"https://example.com/o"_s, u"Edited"_s, u"linkAssetType"_s);
-    EXPECT_EQ(listedIds(), (QStringList{u"oldest"_s, u"older"_s}));
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), (QStringList{u"oldest"_s, u"older"_s}));
     runTask(std::move(edit));
     settle();
     ASSERT_TRUE(waitUntil([this] { return !assets->loading()() && listedIds().first() == u"older"_s; }));

@@ -149,6 +149,8 @@ protected:
         ASSERT_TRUE(reread.count() > 0 || reread.wait());
         // The store answers in order: this ends after the member load the reload started.
         runTask(projects->getProjectMembers());
+        // The task lists reload on their own and may end later: wait for them too.
+        ASSERT_TRUE(waitUntil([this] { return !projects->taskListsLoading(); }, 20000));
     }
 
     DocumentList listed(const CollectionPath &collection) { return runTask(store().list(collection)); }

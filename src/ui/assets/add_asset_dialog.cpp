@@ -2,6 +2,8 @@
 
 #include "assets/add_file_asset_dialog.h"
 #include "assets/add_link_asset_dialog.h"
+#include "assets/open_at_field.h"
+#include "kit/pop_up_text_field.h"
 #include "constants/assets_style.h"
 #include "kit/fonts.h"
 #include "kit/txt.h"
@@ -48,7 +50,8 @@ AddAssetDialog::AddAssetDialog(std::shared_ptr<AssetsController> controller, QWi
     connect(m_link, &QPushButton::clicked, this, [this] {
         auto controller = m_controller;
         dismiss();
-        (new AddLinkAssetDialog(controller))->open();
+        auto *link = new AddLinkAssetDialog(controller);
+        openAtField(link, link->addressField());
     });
     connect(m_file, &QPushButton::clicked, this, [this] {
         auto controller = m_controller;

@@ -1,5 +1,6 @@
 #include "assets/add_link_asset_dialog.h"
 
+#include "assets/field_name.h"
 #include "assets/asset_category_choice.h"
 #include "controllers/assets_controller.h"
 #include "kit/form_validator.h"
@@ -17,9 +18,11 @@ AddLinkAssetDialog::AddLinkAssetDialog(std::shared_ptr<AssetsController> control
     m_address = popUpTextField(u"exp: https://www.example.com/news"_s);
     m_address->setObjectName(u"urlPath"_s);
     addRow(u"URL Path:"_s, m_address);
+    nameByLabel(m_address, u"URL Path:"_s);
     m_name = popUpTextField(u"exp: Youtube news section"_s);
     m_name->setObjectName(u"urlName"_s);
     addRow(u"Suggested name for URL:"_s, m_name);
+    nameByLabel(m_name, u"Suggested name for URL:"_s);
     finish(u"Add"_s);
     connect(m_address, &PopUpTextField::submitted, this, &AddLinkAssetDialog::submit);
     connect(m_name, &PopUpTextField::submitted, this, &AddLinkAssetDialog::submit);

@@ -1,5 +1,6 @@
 #include "assets/asset_category_choice.h"
 
+#include "assets/field_name.h"
 #include "constants/colors.h"
 #include "constants/sizes.h"
 #include "constants/tile_grids.h"
@@ -12,11 +13,37 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace velmo {
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr char16_t kArrowGlyph = 0xe5c5; // arrow_drop_down
+constexpr int kArrowWidth = 40;
+
+// The drop-down with the large accent arrow of the other form drop-downs
+// instead of the style's small one.
+class ArrowComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QComboBox::paintEvent(event);
+        QPainter p(this);
+        p.setFont(materialIcons(28));
+        p.setPen(colors::accent);
+        p.drawText(QRectF(width() - kArrowWidth, 0, kArrowWidth, height()), Qt::AlignCenter,
+                   QString(QChar(kArrowGlyph)));
+    }
+};
+
+} // namespace
 
 AssetCategoryChoice::AssetCategoryChoice(const QStringList &choices, const QString &selected, QWidget *parent)
     : QWidget(parent), m_choices(choices), m_selected(selected)
@@ -29,11 +56,13 @@ AssetCategoryChoice::AssetCategoryChoice(const QStringList &choices, const QStri
     box->setFixedSize(gridlook::categoryDropDownWidth, gridlook::categoryDropDownHeight);
     auto *boxLayout = new QHBoxLayout(box);
     boxLayout->setContentsMargins(0, 0, 4, 0);
-    m_combo = new QComboBox(box);
-    m_combo->setAccessibleName(u"Category:"_s);
+    m_combo = new ArrowComboBox(box);
+    m_combo->setAccessibleName(u"Category"_s);
     m_combo->setFont(montserrat(sizes::popUpTextFieldFontSize, 600));
     m_combo->setCursor(Qt::PointingHandCursor);
     m_combo->setStyleSheet(u"QComboBox { border: none; background: transparent; padding-left: 16px; color: #958890; }"
+                           "QComboBox::drop-down { border: none; width: 40px; }"
+                           "QComboBox::down-arrow { image: none; width: 0; }"
                            "QComboBox QAbstractItemView { color: #958890; selection-background-color: "
                            "rgba(149,136,144,60); selection-color: #736879; }"_s);
     boxLayout->addWidget(m_combo);
@@ -94,6 +123,8 @@ void AssetCategoryChoice::showNewTitleRow(bool shown)
     if (shown && !m_newTitleRow) {
         m_newTitle = popUpTextField(u"exp: Media files"_s);
         m_newTitle->setObjectName(u"newCategoryTitle"_s);
+        nameByLabel(m_newTitle, u"New category title:"_s);
+        connect(m_newTitle, &PopUpTextField::submitted, this, &AssetCategoryChoice::newTitleSubmitted);
         m_newTitleRow = FormPopupFrame::makeRow(u"New category title:"_s, m_newTitle, this);
         m_rows->addWidget(m_newTitleRow);
         m_newTitle->setFocus();

@@ -35,6 +35,8 @@ public:
 Q_SIGNALS:
     // Another category was chosen (the dialog resizes for the extra row).
     void chosen(const QString &category);
+    // Enter was pressed in the new-category field.
+    void newTitleSubmitted();
 
 private:
     void sync();

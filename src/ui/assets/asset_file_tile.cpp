@@ -8,8 +8,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QProgressBar>
 #include <QStackedLayout>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -19,15 +22,104 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QLabel *nameLabel(QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(montserrat(13, 600));
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return label;
-}
+// A file name on at most two lines, wrapped at word boundaries where it can
+// be and cut with an ellipsis at the end of the second line.
+class TwoLineName : public QLabel {
+public:
+    explicit TwoLineName(QWidget *parent) : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        // The lines are broken here; the label's width comes from the tile.
+        setWordWrap(false);
+        setMinimumWidth(1);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setFont(montserrat(13, 600));
+        setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    void setName(const QString &name)
+    {
+        m_name = name;
+        // Shown as the text it is, whatever marks it holds.
+        setToolTip(Qt::convertFromPlainText(name));
+        relayoutName();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        relayoutName();
+    }
+
+private:
+    void relayoutName()
+    {
+        const int width = contentsRect().width();
+        if (width <= 0) {
+            setText(m_name);
+            return;
+        }
+        QTextLayout layout(m_name, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QStringList lines;
+        int restFrom = 0;
+        if (QTextLine first = layout.createLine(); first.isValid()) {
+            first.setLineWidth(width);
+            lines.append(m_name.mid(first.textStart(), first.textLength()).trimmed());
+            restFrom = first.textStart() + first.textLength();
+        }
+        layout.endLayout();
+        const QString rest = m_name.mid(restFrom);
+        if (!rest.isEmpty())
+            lines.append(QFontMetrics(font()).elidedText(rest, Qt::ElideRight, width));
+        const QString shown = lines.join(u'\n');
+        if (shown != text())
+            setText(shown);
+    }
+
+    QString m_name;
+};
+
+// The upload's bar, filled in the accent colour, with its percentage written
+// white over the filled part and in the theme's text colour over the rest, so
+// that it reads at every percentage.
+class UploadProgressBar : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const qreal share = maximum() > minimum() ? qreal(value() - minimum()) / (maximum() - minimum()) : 0;
+        const QRectF filled(frame.left(), frame.top(), frame.width() * qBound<qreal>(0, share, 1), frame.height());
+        QPainterPath outline;
+        outline.addRoundedRect(frame, 6, 6);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colors::accent);
+        p.setClipPath(outline);
+        p.drawRect(filled);
+        p.setClipping(false);
+        p.setPen(QPen(colors::accent, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(outline);
+        p.setFont(font());
+        const QString label = text();
+        p.save();
+        p.setClipRect(filled);
+        p.setPen(colors::white);
+        p.drawText(frame, Qt::AlignCenter, label);
+        p.restore();
+        p.setClipRect(QRectF(filled.right(), frame.top(), frame.right() - filled.right(), frame.height()));
+        p.setPen(themeTextColor());
+        p.drawText(frame, Qt::AlignCenter, label);
+    }
+};
 
 } // namespace
 
@@ -38,24 +130,23 @@ AssetFileTile::AssetFileTile(QWidget *parent) : QWidget(parent)
     m_uploadingFace = new QWidget(this);
     auto *uploading = new QVBoxLayout(m_uploadingFace);
     uploading->setContentsMargins(10, 8, 10, 8);
-    m_uploadingName = nameLabel(m_uploadingFace);
+    m_uploadingName = new TwoLineName(m_uploadingFace);
     m_uploadingName->setMaximumHeight(QFontMetrics(m_uploadingName->font()).lineSpacing() * 2);
     uploading->addWidget(m_uploadingName, 1);
-    m_progress = new QProgressBar(m_uploadingFace);
+    m_progress = new UploadProgressBar(m_uploadingFace);
     m_progress->setRange(0, 100);
     m_progress->setTextVisible(true);
     m_progress->setFormat(u"%p%"_s);
     m_progress->setAlignment(Qt::AlignCenter);
-    m_progress->setStyleSheet(u"QProgressBar { border: 1px solid #958890; border-radius: 6px; color: #736879;"
-                              " background: transparent; font-weight: 600; }"
-                              "QProgressBar::chunk { background: rgba(149,136,144,110); border-radius: 5px; }"_s);
+    m_progress->setFont(montserrat(13, 700));
+    m_progress->setFixedHeight(22);
     uploading->addWidget(m_progress);
     m_faces->addWidget(m_uploadingFace);
 
     m_doneFace = new QWidget(this);
     auto *done = new QHBoxLayout(m_doneFace);
     done->setContentsMargins(10, 4, 4, 4);
-    m_name = nameLabel(m_doneFace);
+    m_name = new TwoLineName(m_doneFace);
     done->addWidget(m_name, 1);
     m_remove = new QToolButton(m_doneFace);
     m_remove->setText(icons::glyph(icons::close));
@@ -89,10 +180,10 @@ void AssetFileTile::setFile(const QString &filename, std::optional<int> progress
 {
     if (filename != m_filename) {
         m_filename = filename;
-        m_name->setText(filename);
-        m_uploadingName->setText(filename);
+        static_cast<TwoLineName *>(m_name)->setName(filename);
+        static_cast<TwoLineName *>(m_uploadingName)->setName(filename);
         m_remove->setAccessibleName(u"Remove "_s + filename);
-        m_remove->setToolTip(u"Remove "_s + filename.toHtmlEscaped());
+        m_remove->setToolTip(Qt::convertFromPlainText(u"Remove "_s + filename));
         setAccessibleName(filename);
     }
     const bool uploading = progress && *progress >= 0 && *progress <= 99;

@@ -7,6 +7,8 @@
 #include "kit/popup_button.h"
 #include "services/snack_bars.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QVBoxLayout>
 
 namespace velmo {
@@ -39,8 +41,11 @@ AssetFormDialog::AssetFormDialog(const QString &heading, std::shared_ptr<AssetsC
     m_category->hide();
     connect(m_category, &AssetCategoryChoice::chosen, this, [this](const QString &category) {
         *m_extraRow = category == kCreateNewCategory;
-        updateGeometry();
+        // The overlay fits the dialog to its size rule again on a layout request
+        // of the dialog itself (updateGeometry only tells the parent).
+        QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
     });
+    connect(m_category, &AssetCategoryChoice::newTitleSubmitted, this, [this] { submit(); });
     m_controller->assetCategories().observe(this, [this] {
         m_category->setChoices(QStringList(m_controller->assetCategories().begin(),
                                            m_controller->assetCategories().end()));

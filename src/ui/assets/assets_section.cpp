@@ -5,6 +5,8 @@
 #include "assets/asset_list_view.h"
 #include "assets/edit_asset_dialog.h"
 #include "assets/edit_category_name_dialog.h"
+#include "assets/open_at_field.h"
+#include "kit/pop_up_text_field.h"
 #include "constants/assets_style.h"
 #include "constants/colors.h"
 #include "constants/theme.h"
@@ -126,7 +128,8 @@ void AssetsSection::editAssetAt(int row)
 {
     if (row < 0 || row >= m_model->rowCount() || m_model->kind(row) != AssetListModel::Kind::Asset)
         return;
-    (new EditAssetDialog(m_controller, m_model->asset(row)))->open();
+    auto *dialog = new EditAssetDialog(m_controller, m_model->asset(row));
+    openAtField(dialog, dialog->addressField() ? dialog->addressField() : dialog->nameField());
 }
 
 void AssetsSection::deleteAssetAt(int row)
@@ -138,7 +141,8 @@ void AssetsSection::deleteAssetAt(int row)
 
 void AssetsSection::renameCategory(const QString &category)
 {
-    (new EditCategoryNameDialog(m_controller, category))->open();
+    auto *dialog = new EditCategoryNameDialog(m_controller, category);
+    openAtField(dialog, dialog->nameField());
 }
 
 void AssetsSection::addAsset()

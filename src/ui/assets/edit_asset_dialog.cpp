@@ -1,5 +1,6 @@
 #include "assets/edit_asset_dialog.h"
 
+#include "assets/field_name.h"
 #include "controllers/assets_controller.h"
 #include "kit/pop_up_text_field.h"
 #include "models/asset_types.h"
@@ -18,13 +19,16 @@ EditAssetDialog::EditAssetDialog(std::shared_ptr<AssetsController> controller, c
         m_address = popUpTextField(path);
         m_address->setObjectName(u"urlPath"_s);
         addRow(u"URL Path:"_s, m_address);
+        nameByLabel(m_address, u"URL Path:"_s);
         m_name = popUpTextField(name);
         m_name->setObjectName(u"urlName"_s);
         addRow(u"Suggested name for URL:"_s, m_name);
+        nameByLabel(m_name, u"Suggested name for URL:"_s);
     } else {
         m_name = popUpTextField(name);
         m_name->setObjectName(u"fileName"_s);
         addRow(u"Filename:"_s, m_name);
+        nameByLabel(m_name, u"Filename:"_s);
     }
     finish(u"Edit"_s);
     connect(m_name, &PopUpTextField::submitted, this, &EditAssetDialog::submit);

@@ -1,5 +1,6 @@
 #include "assets/edit_category_name_dialog.h"
 
+#include "assets/field_name.h"
 #include "constants/assets_style.h"
 #include "constants/tile_grids.h"
 #include "kit/fonts.h"
@@ -28,6 +29,7 @@ EditCategoryNameDialog::EditCategoryNameDialog(std::shared_ptr<AssetsController>
 {
     m_name = popUpTextField(category + u"..."_s);
     m_name->setObjectName(u"categoryName"_s);
+    nameByLabel(m_name, u"Name:"_s);
     // The label as wide as its text: the dialog is narrower than the others.
     auto *row = new QHBoxLayout;
     row->setSpacing(16);

@@ -13,6 +13,7 @@
 #include "kit/screen_size.h"
 #include "kit/txt.h"
 #include "members/filled_action_button.h"
+#include "members/person_labels.h"
 #include "members/select_project_members_popup.h"
 #include "members/window_gaps.h"
 #include "models/field_reader.h"
@@ -137,15 +138,14 @@ QWidget *ProjectMembersList::buildMemberColumn()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(columnSideMargin, columnTopMargin, columnSideMargin, columnBottomMargin);
     column->setSpacing(0);
-    const auto personRow = [this, content, column](const QString &label, AutoSizeText *name) {
+    const qreal labelSize = personLabelSize({u"Pilot:"_s, u"Co-Pilot:"_s});
+    const auto personRow = [this, content, column, labelSize](const QString &label, AutoSizeText *name) {
         auto *row = new QHBoxLayout();
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        auto *labelText = nameText(label, content);
-        labelText->setFixedWidth(rowLabelWidth);
-        row->addWidget(labelText);
+        row->addWidget(personLabel(label, labelSize, false, content), 0, Qt::AlignVCenter);
         row->addWidget(m_gaps->horizontal(labelGapShare, content));
-        row->addWidget(name, 1);
+        row->addWidget(name, 1, Qt::AlignVCenter);
         column->addLayout(row);
     };
 

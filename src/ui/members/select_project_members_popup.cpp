@@ -7,6 +7,7 @@
 #include "controllers/project_members_controller.h"
 #include "kit/txt.h"
 #include "members/filled_action_button.h"
+#include "members/person_labels.h"
 #include "members/select_from_users_popup.h"
 #include "members/user_list_model.h"
 #include "members/user_list_view.h"
@@ -30,14 +31,6 @@ const QString kTitle = u"Select members for this project"_s;
 const QString kPilotPickerTitle = u"Select Pilot for this Project"_s;
 const QString kCopilotPickerTitle = u"Select CoPilot for this Project"_s;
 
-AutoSizeText *rowLabel(const QString &text, QWidget *parent)
-{
-    auto *label = txt(rowTextSize, text, {.fontColor = colors::accent, .maxLines = 1, .minFontSize = rowTextMinSize},
-                      parent);
-    label->setFixedWidth(rowLabelWidth);
-    return label;
-}
-
 } // namespace
 
 SelectProjectMembersPopup::SelectProjectMembersPopup(QWidget *parent)
@@ -57,11 +50,12 @@ SelectProjectMembersPopup::SelectProjectMembersPopup(QWidget *parent)
     column->setContentsMargins(columnSideMargin, columnTopMargin, columnSideMargin, 0);
     column->setSpacing(0);
     const auto heightGap = [this, gaps, column](qreal share) { column->addWidget(gaps->vertical(share, this)); };
-    const auto fieldRow = [this, gaps](const QString &label, UsersSelectionTextField *field) {
+    const qreal labelSize = personLabelSize({u"Lead:"_s, u"Co-Pilot:"_s});
+    const auto fieldRow = [this, gaps, labelSize](const QString &label, UsersSelectionTextField *field) {
         auto *row = new QHBoxLayout();
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        row->addWidget(rowLabel(label, this), 0, Qt::AlignVCenter);
+        row->addWidget(personLabel(label, labelSize, true, this), 0, Qt::AlignVCenter);
         row->addWidget(gaps->horizontal(labelGapShare, this));
         row->addWidget(field, 1, Qt::AlignVCenter | Qt::AlignLeft);
         return row;

@@ -20,6 +20,7 @@
 #include "shell/overlay_host.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -206,12 +207,27 @@ TEST_F(AssetsScreen, ALinkIsAddedWithTheHttpsPrefixShownInTheField)
     ASSERT_TRUE(waitUntil([this] { return topDialog<AddLinkAssetDialog>() != nullptr; }));
     auto *dialog = topDialog<AddLinkAssetDialog>();
     EXPECT_EQ(dialog->categoryChoice()->selected(), u"No category"_s);
+    // The keyboard starts in the address field, not on the close button (the
+    // window's focus: the section's own window is the active one here).
+    EXPECT_EQ(dialog->window()->focusWidget(), dialog->addressField()->focusProxy());
+    // A screen reader names the fields by their labels, not by their examples.
+    EXPECT_EQ(dialog->addressField()->editor()->accessibleName(), u"URL Path"_s);
+    EXPECT_EQ(dialog->nameField()->editor()->accessibleName(), u"Suggested name for URL"_s);
     type(dialog->addressField(), u"example.com/news"_s);
     type(dialog->nameField(), u"News"_s);
+    // Half the window's height, and 60 % while the new-category row is shown.
+    const int windowHeight = window->height();
+    EXPECT_EQ(dialog->height(), qRound(windowHeight * 0.5));
+    dialog->categoryChoice()->choose(u"Create new category"_s);
+    ASSERT_NE(dialog->categoryChoice()->newTitleField(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return dialog->height() == qRound(windowHeight * 0.6); }));
+    dialog->categoryChoice()->choose(u"No category"_s);
+    EXPECT_TRUE(waitUntil([&] { return dialog->height() == qRound(windowHeight * 0.5); }));
     dialog->categoryChoice()->choose(u"Create new category"_s);
     ASSERT_NE(dialog->categoryChoice()->newTitleField(), nullptr);
     type(dialog->categoryChoice()->newTitleField(), u"Media"_s);
-    dialog->submit();
+    // Enter in the last field adds, as the button does.
+    QTest::keyClick(dialog->categoryChoice()->newTitleField()->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(dialog->addressField()->text(), u"https://example.com/news"_s);
     ASSERT_TRUE(waitUntil([this] { return assets->assets().size() == 1; }));
     settle();
@@ -280,6 +296,27 @@ TEST_F(AssetsScreen, ARemovedTileCreatesNoAssetAndAnEmptyNewCategoryFilesUnderCa
     EXPECT_EQ(assets->assets().at(0).assetCategory, u"Category"_s);
 }
 
+TEST_F(AssetsScreen, ALongFileNameTakesTwoLinesAtMostOnItsTile)
+{
+    AssetFileTile tile;
+    tile.resize(200, 100);
+    tile.setFile(u"mount drawing with a rather long file name and a few more words.png"_s, std::nullopt);
+    tile.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tile));
+    int checked = 0;
+    for (const QLabel *label : tile.findChildren<QLabel *>()) {
+        if (!label->isVisible())
+            continue;
+        ++checked;
+        const QStringList lines = label->text().split(u'\n');
+        EXPECT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
+        for (const QString &line : lines)
+            EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(line), label->contentsRect().width());
+    }
+    EXPECT_EQ(checked, 1);
+}
+
 TEST_F(AssetsScreen, EditingWithoutChangesAsksForChanges)
 {
     seed(u"d1"_s, u"Docs"_s, u"1600000001"_s, u"fileAssetType"_s, u"Plan.pdf"_s);
@@ -288,6 +325,7 @@ TEST_F(AssetsScreen, EditingWithoutChangesAsksForChanges)
     dialog->open();
     EXPECT_EQ(dialog->categoryChoice()->selected(), u"Docs"_s);
     EXPECT_EQ(dialog->addressField(), nullptr);
+    EXPECT_EQ(dialog->nameField()->editor()->accessibleName(), u"Filename"_s);
     dialog->submit();
     EXPECT_EQ(lastError(), u"Please make some changes first"_s);
     EXPECT_EQ(topDialog<EditAssetDialog>(), dialog);
@@ -306,6 +344,8 @@ TEST_F(AssetsScreen, ThePencilRenamesTheCategory)
     click(model()->groupRow(u"Docs"_s), AssetRowDelegate::Part::Rename);
     auto *dialog = topDialog<EditCategoryNameDialog>();
     ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->window()->focusWidget(), dialog->nameField()->focusProxy());
+    EXPECT_EQ(dialog->nameField()->editor()->accessibleName(), u"Name"_s);
     dialog->submit();
     EXPECT_EQ(dialog->nameField()->errorText(), u"This field is required"_s);
     type(dialog->nameField(), u"Create new category"_s);

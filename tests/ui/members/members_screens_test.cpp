@@ -2,6 +2,7 @@
 // me" on the departments screen, in a real window on the real store.
 
 #include "departments/department_box.h"
+#include "kit/auto_size_text.h"
 #include "members/project_members_list.h"
 #include "members/select_from_users_popup.h"
 #include "members/select_project_members_popup.h"
@@ -56,6 +57,16 @@ protected:
         EXPECT_NE(dialog, nullptr);
         return dialog;
     }
+    // The size the label with this text is drawn at.
+    static qreal labelSize(QWidget *root, const QString &text)
+    {
+        for (const AutoSizeText *label : root->findChildren<AutoSizeText *>()) {
+            if (label->text() == text)
+                return label->fittedFontSize();
+        }
+        ADD_FAILURE() << "no label " << text.toStdString();
+        return 0;
+    }
     static QStringList rowUids(SelectProjectMembersPopup *dialog)
     {
         QStringList out;
@@ -83,6 +94,8 @@ TEST_F(MembersScreens, ThePageShowsTheHintThenTheMembersAndTheDialogWritesOnlyOn
     SelectProjectMembersPopup *dialog = openDialog(page);
     EXPECT_EQ(dialog->accessibleName(), u"Select members for this project"_s);
     EXPECT_EQ(rowUids(dialog), QStringList{u"bea"_s}); // no row for the signed-in user
+    // Both rows' labels at one size, the size at which "Co-Pilot:" fits.
+    EXPECT_EQ(labelSize(dialog, u"Lead:"_s), labelSize(dialog, u"Co-Pilot:"_s));
     dialog->pilotField()->click();
     auto *picker = qobject_cast<SelectFromUsersPopup *>(OverlayHost::instance().topDialog());
     ASSERT_NE(picker, nullptr);
@@ -121,6 +134,7 @@ TEST_F(MembersScreens, ThePageShowsTheHintThenTheMembersAndTheDialogWritesOnlyOn
     EXPECT_FALSE(page->showsWaiting());
     EXPECT_FALSE(page->showsOnlyMemberHint());
     EXPECT_EQ(page->memberNames(), (QStringList{u"Bea"_s, u"Mia"_s}));
+    EXPECT_EQ(labelSize(page, u"Pilot:"_s), labelSize(page, u"Co-Pilot:"_s));
     EXPECT_EQ(runTask(store()->listUserProjects(u"bea"_s)).size(), 1);
 }
 
