@@ -4,6 +4,7 @@
 #include "constants/icons.h"
 #include "kit/current_theme.h"
 #include "kit/fonts.h"
+#include "kit/plain_tool_tip.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -92,7 +93,7 @@ void AssetFileTile::setFile(const QString &filename, std::optional<int> progress
         m_name->setText(filename);
         m_uploadingName->setText(filename);
         m_remove->setAccessibleName(u"Remove "_s + filename);
-        m_remove->setToolTip(u"Remove "_s + filename.toHtmlEscaped());
+        m_remove->setToolTip(plainToolTip(u"Remove "_s + filename));
         setAccessibleName(filename);
     }
     const bool uploading = progress && *progress >= 0 && *progress <= 99;
