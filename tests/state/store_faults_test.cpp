@@ -13,6 +13,7 @@
 #include "store/sqlite_document_store.h"
 #include "support/store_faults.h"
 
+#include <QDir>
 #include <QSignalSpy>
 
 #include <functional>
@@ -142,9 +143,8 @@ protected:
 
     static QString taskLine(const Task &task)
     {
-        return u"task|%1|%2|%3|%4|%5"_s.arg(task.taskID.value_or(QString()), taskStatusText(task.status),
-                                           task.taskTitle.value_or(QString()), task.startDate.value_or(QString()),
-                                           task.endDate.value_or(QString()));
+        return u"task|%1|%2|%3|%4|%5"_s.arg(task.taskID, taskStatusText(task.status), task.taskTitle,
+                                           task.startDate, task.endDate);
     }
 
 public:
@@ -263,6 +263,21 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"timelineDragLocked", Fault::LockedByAnotherProcess, dragOnTimeline, {kFailed}},
         FaultCase{"deleteAssetLocked", Fault::LockedByAnotherProcess, deleteAsset, {kFailed}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A deliverable whose file cannot be read is not added, and the person is told.
+TEST_F(MembersFixture, FailedDeliverableUploadIsToldAndAddsNothing)
+{
+    QSignalSpy told(&snackBars(), &SnackBarPresenter::shown);
+    projects->uploadTaskDeliverables({platformFixture.dir() + u"/no such file.pdf"_s});
+    ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }));
+    EXPECT_EQ(told.at(0).at(2).toString(), kFailed);
+    EXPECT_FALSE(told.at(0).at(0).toBool());
+    EXPECT_TRUE(projects->deliverableFiles.isEmpty());
+    EXPECT_FALSE(projects->deliverableUploadStarting());
+    EXPECT_FALSE(projects->deliverableUploadFinishing());
+    EXPECT_FALSE(QDir(platformFixture.dir() + u"/files/taskDeliverables"_s).exists() &&
+                 !QDir(platformFixture.dir() + u"/files/taskDeliverables"_s).isEmpty());
+}
 
 } // namespace
 } // namespace velmo::test
