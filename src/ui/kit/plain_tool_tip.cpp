@@ -6,9 +6,10 @@ namespace velmo {
 
 QString plainToolTip(const QString &text)
 {
-    if (text.isEmpty())
-        return {};
-    // Always rich text, with every character of the text escaped.
+    // Text Qt would not take for markup is shown as it is already; the rest
+    // becomes rich text with every character escaped.
+    if (!Qt::mightBeRichText(text))
+        return text;
     return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }
 

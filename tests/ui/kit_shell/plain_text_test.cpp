@@ -134,9 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
         PlainCase{"plainToolTip", [](const QString &name) { return readToolTip(plainToolTip(name)); }, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(PlainToolTip, EmptyTextGivesNoToolTip)
+TEST(PlainToolTip, OrdinaryTextStaysAsItIs)
 {
     EXPECT_EQ(plainToolTip(QString()), QString());
+    EXPECT_EQ(plainToolTip(QStringLiteral("Ann & Bea < 3")), QStringLiteral("Ann & Bea < 3"));
 }
 
 } // namespace
