@@ -1,5 +1,7 @@
 #include "files/local_file_store.h"
 
+#include "files/private_files.h"
+
 #include "values/ids.h"
 #include "values/paths.h"
 
@@ -57,10 +59,14 @@ public:
             return failed(PlatformError::Kind::Internal,
                           QStringLiteral("Cannot read %1: %2").arg(m_sourcePath, m_source->errorString()));
         total = m_source->size();
-        if (!QDir().mkpath(m_uploadDir))
+        if (!ensurePrivateDirectory(m_uploadDir))
             return failed(PlatformError::Kind::Internal, QStringLiteral("Cannot create the directory %1").arg(m_uploadDir));
         m_target = std::make_unique<QSaveFile>(m_targetPath);
         if (!m_target->open(QIODevice::WriteOnly))
+            return failed(PlatformError::Kind::Internal,
+                          QStringLiteral("Cannot store the file: %1").arg(m_target->errorString()));
+        // Stored files are the user's alone, whatever the umask.
+        if (!m_target->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             return failed(PlatformError::Kind::Internal,
                           QStringLiteral("Cannot store the file: %1").arg(m_target->errorString()));
         return true;
@@ -74,15 +80,16 @@ public:
                 return failed(PlatformError::Kind::Internal,
                               QStringLiteral("Cannot read %1: %2").arg(m_sourcePath, m_source->errorString()));
             atEnd = true;
-            return true;
+            return copiedWhole();
         }
         if (m_target->write(chunk) != chunk.size())
             return failed(PlatformError::Kind::Internal,
                           QStringLiteral("Cannot store the file: %1").arg(m_target->errorString()));
         copied += chunk.size();
-        total = std::max(total, copied);
+        if (copied > total)
+            return copiedWhole();
         atEnd = m_source->atEnd();
-        return true;
+        return atEnd ? copiedWhole() : true;
     }
 
     bool commit()
@@ -115,6 +122,16 @@ public:
     QString error;
 
 private:
+    // A file that shrank or grew while it was read would be stored torn: the
+    // copy must hold exactly the bytes the file had when the upload started.
+    bool copiedWhole()
+    {
+        if (copied == total)
+            return true;
+        return failed(PlatformError::Kind::Internal,
+                      QStringLiteral("The file %1 changed while it was being uploaded").arg(m_sourcePath));
+    }
+
     bool failed(PlatformError::Kind kind, const QString &text)
     {
         errorKind = kind;

@@ -4,6 +4,7 @@
 #include "auth/remote_auth_client.h"
 #include "auth/session_vault.h"
 #include "files/local_file_store.h"
+#include "files/private_files.h"
 #include "files/remote_file_store.h"
 #include "net/api_client.h"
 #include "store/remote_document_store.h"
@@ -17,18 +18,21 @@ namespace velmo {
 
 namespace {
 
+// The data directory and its files directory are the user's alone.
 void ensureDirectory(const QString &path)
 {
-    if (!QDir().mkpath(path))
+    if (!ensurePrivateDirectory(path))
         throw PlatformError(PlatformError::Kind::Internal, QStringLiteral("Cannot create the directory %1").arg(path));
 }
 
 QCoro::Task<Backend> openEmbedded(DeploymentSettings settings, DataLocations locations)
 {
     ensureDirectory(locations.dataDir);
+    std::shared_ptr<DataDirectoryLock> lock = DataDirectoryLock::acquire(locations.dataDir);
     std::shared_ptr<SqliteDatabase> database = co_await SqliteDatabase::open(locations.databasePath());
     ensureDirectory(locations.filesDir());
     Backend backend;
+    backend.dataLock = std::move(lock);
     backend.store = std::make_shared<SqliteDocumentStore>(database);
     backend.files = std::make_shared<LocalFileStore>(locations.filesDir());
     backend.auth = co_await LocalAuthClient::open(database, settings.googleUserInfoUrl);

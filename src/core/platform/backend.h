@@ -4,6 +4,7 @@
 #include "config/command_line.h"
 #include "config/deployment_settings.h"
 #include "files/file_store.h"
+#include "platform/data_directory_lock.h"
 #include "store/document_store.h"
 
 #include <QCoroTask>
@@ -18,6 +19,8 @@ struct Backend {
     std::shared_ptr<DocumentStore> store;
     std::shared_ptr<FileStore> files;
     std::shared_ptr<AuthClient> auth;
+    // The embedded backend's hold on its data directory, kept while the program runs.
+    std::shared_ptr<DataDirectoryLock> dataLock;
 };
 
 // The settings the backend is built from: the file's, with "--server URL" from
@@ -32,6 +35,9 @@ DeploymentSettings applyCommandLine(DeploymentSettings settings, const CommandLi
 // - "server": RemoteDocumentStore, RemoteFileStore and RemoteAuthClient on
 //   settings.serverUrl (HTTPS verified against the system's authorities plus
 //   settings.serverCaFile), the session restored from the system keychain.
+//
+// The embedded backend locks the data directory before it opens the database
+// there (see DataDirectoryLock).
 //
 // Throws PlatformError(Invalid) for an unknown backend or a server address
 // that is missing or not http(s); PlatformError(Internal) when the data

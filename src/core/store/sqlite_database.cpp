@@ -1,5 +1,7 @@
 #include "store/sqlite_database.h"
 
+#include "files/private_files.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -89,9 +91,16 @@ sqlite3_stmt *SqliteDatabase::cachedStatement(const char *sql)
 void SqliteDatabase::openOnWorker()
 {
     const QFileInfo info(m_path);
-    if (!QDir().mkpath(info.absolutePath()))
+    if (!ensurePrivateDirectory(info.absolutePath()))
         throw PlatformError(PlatformError::Kind::Internal,
                             QStringLiteral("Cannot create the data directory %1").arg(info.absolutePath()));
+    // The write-ahead log and shared-memory files take the database file's
+    // permissions, so the owner alone can read any of them.
+    ensurePrivateFile(m_path);
+    for (const char *suffix : {"-wal", "-shm"}) {
+        if (QFileInfo::exists(m_path + QLatin1String(suffix)))
+            ensurePrivateFile(m_path + QLatin1String(suffix));
+    }
     const QByteArray path = QFile::encodeName(m_path);
     const int rc = sqlite3_open_v2(path.constData(), &m_db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -102,6 +111,15 @@ void SqliteDatabase::openOnWorker()
         throw PlatformError(PlatformError::Kind::Internal,
                             QStringLiteral("Cannot open the database %1: %2").arg(m_path, detail));
     }
+    // SQLite opens a file it may not write (read-only, immutable, on a read-only
+    // mount) for reading instead; every later write would then fail.
+    if (sqlite3_db_readonly(m_db, "main") == 1) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw PlatformError(PlatformError::Kind::Permission,
+                            QStringLiteral("The database %1 cannot be written: the file is read-only or protected.")
+                                .arg(m_path));
+    }
     sqlite3_busy_timeout(m_db, 5000);
     try {
         exec(m_db, "PRAGMA journal_mode=WAL;");
@@ -110,6 +128,8 @@ void SqliteDatabase::openOnWorker()
         exec(m_db, kSchema);
         // Reading the schema back proves the file really is a database.
         exec(m_db, "SELECT count(*) FROM sqlite_master;");
+        // Taking the write lock proves that writes can start; nothing is written.
+        exec(m_db, "BEGIN IMMEDIATE; ROLLBACK;");
     } catch (const PlatformError &e) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;

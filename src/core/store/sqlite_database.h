@@ -4,10 +4,12 @@
 
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QFutureWatcher>
 #include <QString>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <coroutine>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -63,7 +65,8 @@ public:
                 outcome->error = std::current_exception();
             }
         });
-        co_await done;
+        ResumeFromEventLoop finished{done};
+        co_await finished;
         if (outcome->error)
             std::rethrow_exception(outcome->error);
         if constexpr (!std::is_void_v<R>)
@@ -83,6 +86,26 @@ public:
     sqlite3_stmt *cachedStatement(const char *sql);
 
 private:
+    // Awaits the worker's step and resumes from the event loop even when the step
+    // has finished already: a statement's outcome never arrives on the stack of
+    // the call that started it, so a caller that starts a write and then tells the
+    // person so is never overtaken by that write's failure.
+    struct ResumeFromEventLoop {
+        QFuture<void> future;
+
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> awaiting)
+        {
+            auto *watcher = new QFutureWatcher<void>();
+            QObject::connect(watcher, &QFutureWatcherBase::finished, [watcher, awaiting]() {
+                watcher->deleteLater();
+                awaiting.resume();
+            });
+            watcher->setFuture(future);
+        }
+        void await_resume() const noexcept {}
+    };
+
     template<typename R>
     struct Outcome {
         std::optional<std::conditional_t<std::is_void_v<R>, char, R>> value;

@@ -79,7 +79,9 @@ QCoro::Task<> ProjectController::uploadTaskDeliverable(std::shared_ptr<ProjectCo
     try {
         co_await upload->done();
     } catch (const std::exception &) {
-        // A failed upload adds no entry and shows nothing.
+        // A failed upload adds no entry; the store kept nothing of it.
+        self->deliverableUploadStarting = false;
+        showErrorSnackBar(kSomethingWentWrong);
         co_return;
     }
     self->deliverableUploadFinishing = true;
@@ -88,6 +90,7 @@ QCoro::Task<> ProjectController::uploadTaskDeliverable(std::shared_ptr<ProjectCo
         const QString storedName = upload->objectName().section(QLatin1Char('/'), -1);
         self->deliverableFiles.append(Entry{{u"urlDownload"_s, url.toString()}, {u"filename"_s, storedName}});
     } catch (const std::exception &) {
+        showErrorSnackBar(kSomethingWentWrong);
     }
     self->deliverableUploadFinishing = false;
 }

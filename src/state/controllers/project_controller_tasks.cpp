@@ -255,6 +255,8 @@ QCoro::Task<> ProjectController::updateTask(QString taskID, Task task, TaskStatu
     } catch (const std::exception &) {
         m_taskSaving = false;
         showErrorSnackBar(kSomethingWentWrong);
+        // The board showed the edit already: back to what is stored.
+        getProjectTasks();
     }
 }
 
@@ -272,6 +274,7 @@ QCoro::Task<> ProjectController::deleteProjectTask(TaskStatus status, QString ta
         leaveRunning(self, fanOut);
     } catch (const std::exception &) {
         showErrorSnackBar(kSomethingWentWrong);
+        getProjectTasks();
     }
     co_return;
 }
@@ -297,6 +300,7 @@ QCoro::Task<> ProjectController::changeStatus(QString taskID, Task task, TaskSta
         leaveRunning(self, fanOut);
     } catch (const std::exception &) {
         showErrorSnackBar(failureMessage);
+        getProjectTasks();
     }
     co_return;
 }

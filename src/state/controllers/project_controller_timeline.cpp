@@ -37,9 +37,14 @@ QCoro::Task<> ProjectController::updateTaskDateFromGanttChart(QDate end, QDate s
         self->getProjectTasks();
     } catch (const std::exception &) {
         showErrorSnackBar(kSomethingWentWrong);
+        self->getProjectTasks();
     }
-    // The writes' own failures are not reported here.
-    co_await MemberFanOut::waitAll(std::move(started));
+    // A write that fails after it started: tell the person and show what was stored.
+    const FanOutOutcome outcome = co_await MemberFanOut::waitAll(std::move(started));
+    if (!outcome.succeeded()) {
+        showErrorSnackBar(kSomethingWentWrong);
+        co_await self->getProjectTasks();
+    }
 }
 
 } // namespace velmo

@@ -5,6 +5,7 @@
 #include "config/preferences.h"
 #include "files/file_store.h"
 #include "files/image_cache.h"
+#include "platform/data_directory_lock.h"
 #include "store/document_store.h"
 
 #include <memory>
@@ -21,6 +22,8 @@ struct Platform {
     std::shared_ptr<FileStore> files;
     std::shared_ptr<ImageCache> images;
     std::shared_ptr<AuthClient> auth;
+    // Held while the program runs on this machine's data directory.
+    std::shared_ptr<DataDirectoryLock> dataLock;
 };
 
 // The registered platform; throws PlatformError(Internal) when start-up has not registered one.

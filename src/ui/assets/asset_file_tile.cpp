@@ -4,6 +4,7 @@
 #include "constants/icons.h"
 #include "kit/current_theme.h"
 #include "kit/fonts.h"
+#include "kit/plain_tool_tip.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,7 +41,7 @@ public:
     {
         m_name = name;
         // Shown as the text it is, whatever marks it holds.
-        setToolTip(Qt::convertFromPlainText(name));
+        setToolTip(plainToolTip(name));
         relayoutName();
     }
 
@@ -183,7 +184,7 @@ void AssetFileTile::setFile(const QString &filename, std::optional<int> progress
         static_cast<TwoLineName *>(m_name)->setName(filename);
         static_cast<TwoLineName *>(m_uploadingName)->setName(filename);
         m_remove->setAccessibleName(u"Remove "_s + filename);
-        m_remove->setToolTip(Qt::convertFromPlainText(u"Remove "_s + filename));
+        m_remove->setToolTip(plainToolTip(u"Remove "_s + filename));
         setAccessibleName(filename);
     }
     const bool uploading = progress && *progress >= 0 && *progress <= 99;

@@ -1,6 +1,7 @@
 #include "assets/asset_list_model.h"
 
 #include "controllers/assets_controller.h"
+#include "kit/plain_tool_tip.h"
 
 namespace velmo {
 
@@ -39,8 +40,7 @@ QVariant AssetListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return group ? category(index.row()) : asset(index.row()).pathName.value_or(QString());
     case Qt::ToolTipRole:
-        return group ? category(index.row()).toHtmlEscaped()
-                     : asset(index.row()).pathName.value_or(QString()).toHtmlEscaped();
+        return plainToolTip(group ? category(index.row()) : asset(index.row()).pathName.value_or(QString()));
     case Qt::AccessibleTextRole:
         if (group)
             return u"%1, category, %2"_s.arg(category(index.row()),

@@ -7,6 +7,7 @@
 #include "kit/fonts.h"
 #include "kit/glyph_icon.h"
 #include "kit/image_loader.h"
+#include "kit/plain_tool_tip.h"
 #include "kit/txt.h"
 #include "profile/profile_avatar.h"
 #include "shell/navigator.h"
@@ -57,7 +58,7 @@ void MemberBadge::setMember(const QString &name, const QString &photoUrl)
 {
     m_letter = ProfileAvatar::initialFor(name);
     setAccessibleName(m_role + u": "_s + (name.isEmpty() ? u"none"_s : name));
-    setToolTip(name);
+    setToolTip(plainToolTip(name));
     if (photoUrl != m_photoUrl) {
         m_photoUrl = photoUrl;
         m_photo = QImage();

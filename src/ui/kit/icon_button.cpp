@@ -3,6 +3,7 @@
 #include "constants/icons.h"
 #include "kit/focus_ring.h"
 #include "kit/fonts.h"
+#include "kit/plain_tool_tip.h"
 
 #include <QPainter>
 
@@ -13,7 +14,7 @@ IconButton::IconButton(char16_t glyph, int glyphSize, const QColor &color, const
     : QAbstractButton(parent), m_glyph(glyph), m_glyphSize(glyphSize), m_color(color), m_action(std::move(action))
 {
     setAccessibleName(accessibleName);
-    setToolTip(accessibleName);
+    setToolTip(plainToolTip(accessibleName));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);

@@ -5,6 +5,7 @@
 #include "constants/notes_style.h"
 #include "kit/fonts.h"
 #include "kit/icon_button.h"
+#include "kit/plain_tool_tip.h"
 #include "models/note_files.h"
 
 #include <QCoroFuture>
@@ -52,7 +53,7 @@ FilePreviewTile::FilePreviewTile(const QString &path, const QSize &size, std::fu
 {
     setFixedSize(size);
     setAccessibleName(m_name);
-    setToolTip(m_name.toHtmlEscaped());
+    setToolTip(plainToolTip(m_name));
     m_close = new IconButton(icons::close, notes::previewCloseSize, colors::white, u"Remove %1"_s.arg(m_name),
                              std::move(remove), this);
     if (m_isImage)

@@ -5,6 +5,7 @@
 #include "config/preferences.h"
 #include "controllers/auth_controller.h"
 #include "files/image_cache.h"
+#include "files/private_files.h"
 #include "kit/fonts.h"
 #include "kit/resources.h"
 #include "platform/backend.h"
@@ -30,10 +31,11 @@ namespace {
 constexpr int kImageCacheMaxAgeDays = 15;
 constexpr int kDefaultFontSize = 14;
 
-// The data directory must exist and take new files before the database is opened there.
+// The data directory must exist, be the user's alone and take new files before
+// the database is opened there.
 void ensureWritableDirectory(const QString &dir, const QString &what)
 {
-    if (!QDir().mkpath(dir))
+    if (!ensurePrivateDirectory(dir))
         throw PlatformError(PlatformError::Kind::Permission,
                             QStringLiteral("The %1 %2 cannot be created.").arg(what, QDir::toNativeSeparators(dir)));
     QTemporaryFile probe(QDir(dir).filePath(QStringLiteral(".velmo-write-test-XXXXXX")));
@@ -49,15 +51,21 @@ struct Running {
     QCoro::Task<> startup;
 };
 
-void showStartupError(const QString &text)
+} // namespace
+
+QMessageBox *showStartupError(const QString &text, std::function<void(int)> end)
 {
     std::fprintf(stderr, "%s\n", qPrintable(text));
     auto *box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Velmo"), text, QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setAccessibleName(QStringLiteral("Velmo could not start"));
-    QObject::connect(box, &QMessageBox::finished, qApp, [] { QCoreApplication::exit(1); });
+    QObject::connect(box, &QMessageBox::finished, qApp, [end = std::move(end)] { end(1); });
     box->open();
+    return box;
 }
+
+namespace {
 
 QCoro::Task<> startUp(StartupOptions options, Running *running)
 {
@@ -101,6 +109,7 @@ QCoro::Task<std::shared_ptr<Platform>> openPlatform(StartupOptions options)
     Backend backend = co_await openBackend(platform->settings, platform->locations);
     platform->store = std::move(backend.store);
     platform->files = std::move(backend.files);
+    platform->dataLock = std::move(backend.dataLock);
 
     auto images = std::make_shared<ImageCache>(platform->locations.imageCacheDir());
     co_await images->open(kImageCacheMaxAgeDays);
@@ -130,6 +139,9 @@ QCoro::Task<std::unique_ptr<MyApp>> startVelmo(StartupOptions options)
 QString startupErrorText(const std::exception &error)
 {
     const auto *platformError = dynamic_cast<const PlatformError *>(&error);
+    // Not a failure of this program: the other one is running on the same data.
+    if (platformError && platformError->code() == DataDirectoryLock::AlreadyRunningCode)
+        return platformError->message();
     const QString reason = platformError ? platformError->message() : QString::fromLocal8Bit(error.what());
     return QStringLiteral("Velmo could not start.\n\n%1").arg(reason);
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <memory>
+
+class QMessageBox;
 
 namespace velmo {
 
@@ -43,6 +47,10 @@ QCoro::Task<std::unique_ptr<MyApp>> startVelmo(StartupOptions options);
 
 // The text shown when start-up fails.
 QString startupErrorText(const std::exception &error);
+
+// Shows text on standard error and in a message box; closing the box calls
+// end(1), which by default ends the program with exit code 1.
+QMessageBox *showStartupError(const QString &text, std::function<void(int)> end = &QCoreApplication::exit);
 
 // The start-up sequence: open the platform, start the root, shape the window;
 // a failing step shows its reason and ends the program with a non-zero code.

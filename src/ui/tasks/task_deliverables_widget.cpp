@@ -216,6 +216,7 @@ void TaskDeliverablesWidget::rebuildTiles()
         auto *row = new QHBoxLayout(tile);
         row->setContentsMargins(8, 4, 4, 4);
         auto *label = new QLabel(tile);
+        label->setTextFormat(Qt::PlainText);
         label->setFont(montserrat(13, 600));
         label->setAccessibleName(name);
         paintText(label, isDarkTheme() ? colors::white60 : colors::accent);

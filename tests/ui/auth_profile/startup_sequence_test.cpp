@@ -12,13 +12,18 @@
 #include "values/platform_error.h"
 
 #include "support/desktop_services.h"
+#include "support/store_faults.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -143,6 +148,65 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "database"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A database the program may not write would take every change and keep none:
+// it gets the start-up error of the damaged ones, and stays as it was.
+TEST_F(StartupTest, DatabaseThatCannotBeWrittenIsRefused)
+{
+    const QString data = dir.filePath(QStringLiteral("data"));
+    test::runTask(startVelmo(options(data))).reset();
+    test::resetServices();
+    const QString database = QDir(data).filePath(QStringLiteral("velmo.db"));
+    QFile file(database);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    file.close();
+    test::ImmutableFile immutable(database);
+    if (!immutable.isSet())
+        GTEST_SKIP() << "the immutable flag cannot be set here";
+    try {
+        test::runTask(startVelmo(options(data)));
+        FAIL() << "start-up went on";
+    } catch (const PlatformError &e) {
+        EXPECT_EQ(startupErrorText(e), QStringLiteral("Velmo could not start.\n\nThe database %1 cannot be written: the "
+                                                      "file is read-only or protected.")
+                                           .arg(database));
+    }
+    EXPECT_EQ(ServiceLocator::instance().find<Platform>(), nullptr);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256), before);
+}
+
+TEST_F(StartupTest, SecondStartOnTheDataFolderSaysTheFirstIsRunning)
+{
+    const QString data = dir.filePath(QStringLiteral("data"));
+    auto running = test::runTask(startVelmo(options(data)));
+    try {
+        test::runTask(startVelmo(options(data)));
+        FAIL() << "a second start on one data folder went on";
+    } catch (const PlatformError &e) {
+        EXPECT_EQ(startupErrorText(e), QStringLiteral("Velmo is already running with this data folder"));
+    }
+    EXPECT_EQ(MyApp::instance(), running.get());
+}
+
+// The reason is shown as written, and closing the box ends the program with code 1.
+TEST_F(StartupTest, StartupErrorBoxShowsPlainTextAndEndsWithCodeOne)
+{
+    const QString text = QStringLiteral("Velmo could not start.\n\n<b>/home/x/<img src=a.png></b>");
+    std::optional<int> exitCode;
+    QPointer<QMessageBox> box = showStartupError(text, [&](int code) { exitCode = code; });
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), text);
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box->accessibleName(), QStringLiteral("Velmo could not start"));
+    box->button(QMessageBox::Ok)->click();
+    EXPECT_EQ(exitCode, 1);
+    // The box deletes itself once closed.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(box.isNull());
+}
 
 struct ThemeCase {
     const char *name;

@@ -93,13 +93,13 @@ TEST_F(Deliverables, UploadReportsProgress)
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
 }
 
-TEST_F(Deliverables, MissingFileAddsNoEntryAndShowsNothing)
+TEST_F(Deliverables, MissingFileAddsNoEntryAndSaysSo)
 {
     clearSnack();
     controller->uploadTaskDeliverables({harness.dir.filePath(s("nowhere/ghost.pdf"))});
     ASSERT_TRUE(waitUntil([&] { return uploadsDone(); }));
     EXPECT_TRUE(controller->deliverableFiles.isEmpty());
-    EXPECT_EQ(lastSnack().message, QString());
+    EXPECT_EQ(lastSnack().message, s("Something went wrong, Please try again"));
 }
 
 // ----- the deliverables area -----
