@@ -212,6 +212,11 @@ void IssueListView::moveCurrentTo(int row)
     else if (top + gantt::rowHeight > m_scroll->offset() + viewport)
         m_scroll->jumpTo(top + gantt::rowHeight + gantt::rowOuterMargin - viewport);
     update(rowRect(row).toAlignedRect());
+    if (QAccessible::isActive() && hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(row);
+        QAccessible::updateAccessibility(&focus);
+    }
     const IssueRef issue = m_issues.at(row);
     const bool extend = m_controller.shiftPressed;
     if (issue->selected && (extend || m_controller.selectedIssues.size() == 1))

@@ -3,7 +3,10 @@
 // dates widen the chart, which still opens on the bulk of the tasks at the
 // usual zoom and reaches the far bar by scrolling.
 
+#include "constants/gantt_chart_style.h"
 #include "controllers/gantt_day_scale.h"
+#include "kit/fonts.h"
+#include "timeline/elided_titles.h"
 #include "timeline/chart_bars.h"
 #include "timeline/gantt_chart.h"
 #include "timeline/issue_list_view.h"
@@ -98,6 +101,17 @@ TEST(FarDays, DayCountsAreSixtyFourBit)
     EXPECT_EQ(s.distanceToRightBorder(first), expected - 1);
     EXPECT_EQ(s.remainingWidth(first, last), expected);
     EXPECT_DOUBLE_EQ(s.width(), static_cast<double>(expected) * s.dayWidth());
+}
+
+// A title of any length is cut to its row's width, ending in an ellipsis.
+TEST(HugeTitles, AreCutToTheRow)
+{
+    const QFont font = montserrat(gantt::listTextSize, 600);
+    ElidedTitles titles(font);
+    const QString &cut = titles.cut(0, QString(1 << 20, u'x'), 200);
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026)));
+    EXPECT_LE(QFontMetricsF(font).horizontalAdvance(cut), 200);
+    EXPECT_EQ(titles.cut(1, QStringLiteral("Short"), 200), QStringLiteral("Short"));
 }
 
 } // namespace
