@@ -8,6 +8,10 @@
 //                              (goal < 16 ms)
 //   MoveFanOut / RawWrites50   a move until its 50 member writes are stored, against
 //                              50 plain store writes of the same key (goal <= 1.5x)
+//   PaintBoard                 one repaint of the open board, 1920 x 1080, with an
+//                              expanded card in every column
+//   HugeCardLayout/N           laying out one expanded card whose description is N
+//                              characters without a space (goal < 16 ms, a frame)
 //
 // The ratios and the peak resident memory (VmHWM, goal < 150 MB) are printed after
 // the run.
@@ -16,6 +20,9 @@
 
 #include "board/kanban_column.h"
 #include "board/list_of_tasks.h"
+#include "board/task_board_model.h"
+#include "board/task_card.h"
+#include "board/task_card_layout.h"
 #include "controllers/auth_controller.h"
 #include "controllers/profile_controller.h"
 #include "controllers/project_controller.h"
@@ -311,6 +318,39 @@ void MoveFanOut(benchmark::State &state)
 }
 BENCHMARK(MoveFanOut)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+void PaintBoard(benchmark::State &state)
+{
+    world->openBoard();
+    run(world->controller->getProjectTasks());
+    world->draw();
+    for (KanbanColumn *column : world->section->columns())
+        column->list()->toggleCard(0);
+    world->draw();
+    for (auto _ : state) {
+        Stopwatch sw;
+        world->window->repaint();
+        state.SetIterationTime(record("PaintBoard", sw));
+    }
+    world->closeBoard();
+}
+BENCHMARK(PaintBoard)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A description of n characters that offers no place to break a line.
+void HugeCardLayout(benchmark::State &state)
+{
+    Task task = Task::fromMap(taskDoc(1, u"todo"_s));
+    task.taskDescription = QString(static_cast<qsizetype>(state.range(0)), u'x');
+    const TaskCard card = TaskCard::fromTask(task);
+    const std::string name = "HugeCardLayout/" + std::to_string(state.range(0));
+    for (auto _ : state) {
+        Stopwatch sw;
+        const TaskCardLayout layout = TaskCardLayout::compute(card, true, 400);
+        benchmark::DoNotOptimize(layout.height);
+        state.SetIterationTime(record(name, sw));
+    }
+}
+BENCHMARK(HugeCardLayout)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 int rawWritesPending = 0;
 
 QCoro::Task<> trackRawWrite(QCoro::Task<> write)
@@ -423,14 +463,25 @@ int main(int argc, char **argv)
     ratio("open to the first drawn board, against the raw read", "OpenBoard", "RawRead", 2.0);
     ratio("move fanned out to 50 members, against 50 raw writes", "MoveFanOut", "RawWrites50", 1.5);
     if (figures["MoveUiThread"].iterations) {
-    if (figures["MoveUiThread"].iterations) {
-    const double uiCpu = mean("MoveUiThread", &Figure::thread);
-    const double uiWall = mean("MoveUiThread", &Figure::wall);
-    std::printf("move, UI thread (goal < 16 ms)\n");
-    std::printf("    mean UI-thread CPU %7.2f ms  %s\n", uiCpu, uiCpu < 16 ? "met" : "MISSED");
-    std::printf("    mean wall          %7.2f ms  %s\n", uiWall, uiWall < 16 ? "met" : "MISSED");
-    std::printf("    fastest wall       %7.2f ms\n", figures["MoveUiThread"].minWall);
+        const double uiCpu = mean("MoveUiThread", &Figure::thread);
+        const double uiWall = mean("MoveUiThread", &Figure::wall);
+        std::printf("move, UI thread (goal < 16 ms)\n");
+        std::printf("    mean UI-thread CPU %7.2f ms  %s\n", uiCpu, uiCpu < 16 ? "met" : "MISSED");
+        std::printf("    mean wall          %7.2f ms  %s\n", uiWall, uiWall < 16 ? "met" : "MISSED");
+        std::printf("    fastest wall       %7.2f ms\n", figures["MoveUiThread"].minWall);
     }
+    if (figures["PaintBoard"].iterations) {
+        std::printf("repaint of the open board\n");
+        std::printf("    mean wall %7.2f ms, UI-thread CPU %7.2f ms, fastest wall %7.2f ms\n",
+                    mean("PaintBoard", &Figure::wall), mean("PaintBoard", &Figure::thread),
+                    figures["PaintBoard"].minWall);
+    }
+    for (const char *name : {"HugeCardLayout/100000", "HugeCardLayout/1000000"}) {
+        if (!figures[name].iterations)
+            continue;
+        const double slowest = mean(name, &Figure::wall);
+        std::printf("%s, one expanded card (goal < 16 ms)\n    mean wall %7.2f ms, UI-thread CPU %7.2f ms  %s\n",
+                    name, slowest, mean(name, &Figure::thread), mean(name, &Figure::thread) < 16 ? "met" : "MISSED");
     }
     const double peak = peakResidentMb();
     std::printf("peak resident memory, VmHWM (goal < 150 MB)\n    %.1f MB  %s\n", peak, peak < 150 ? "met" : "MISSED");

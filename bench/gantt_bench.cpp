@@ -38,9 +38,11 @@ struct Scene {
 
 // 5,000 tasks starting anywhere in 2024 and 2025, 1 to 30 days long; the chart
 // shown 1920 x 1080, scrolled to its middle both ways.
+// The scene in use; dropped before the application ends (its widgets need it).
+std::unique_ptr<Scene> current;
+
 Scene &scene(int viewRange)
 {
-    static std::unique_ptr<Scene> current;
     static int currentRange = -1;
     if (current && currentRange == viewRange)
         return *current;
@@ -173,6 +175,7 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
+    current.reset();
     benchmark::Shutdown();
     return 0;
 }

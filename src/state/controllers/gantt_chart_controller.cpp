@@ -36,7 +36,7 @@ DayScale GanttChartController::scale() const
     DayScale s;
     s.chartStart = chartStart;
     s.chartEnd = chartEnd;
-    s.total = static_cast<int>(chartDays.size());
+    s.total = chartDays.size();
     s.viewRange = std::max(1, viewRange);
     return s;
 }
@@ -71,17 +71,17 @@ QList<QDate> GanttChartController::calculateNumberOfDaysBetween(const QDate &fro
     return DayScale::daysBetween(from, to);
 }
 
-int GanttChartController::calculateDistanceToLeftBorder(const QDate &d) const
+qint64 GanttChartController::calculateDistanceToLeftBorder(const QDate &d) const
 {
     return scale().distanceToLeftBorder(d);
 }
 
-int GanttChartController::calculateDistanceToRightBorder(const QDate &d) const
+qint64 GanttChartController::calculateDistanceToRightBorder(const QDate &d) const
 {
     return scale().distanceToRightBorder(d);
 }
 
-int GanttChartController::calculateRemainingWidth(const QDate &start, const QDate &end) const
+qint64 GanttChartController::calculateRemainingWidth(const QDate &start, const QDate &end) const
 {
     return scale().remainingWidth(start, end);
 }
@@ -161,9 +161,9 @@ void GanttChartController::onIssueStartUpdate(double x)
         if (!issue->hasDates())
             continue;
         const double delta = (x - panStartX) + (scroll - issue->scrollAtDragStart);
-        const int w = s.remainingWidth(issue->startTime, issue->endTime);
-        issue->remainingWidth = w;
-        const int dL = s.distanceToLeftBorder(issue->startTime);
+        const double w = static_cast<double>(s.remainingWidth(issue->startTime, issue->endTime));
+        issue->remainingWidth = static_cast<qint64>(w);
+        const double dL = static_cast<double>(s.distanceToLeftBorder(issue->startTime));
         if (w * dw - delta < dw) {
             issue->dragOffset = (w - 1) * dw;
             issue->notify();
@@ -186,9 +186,9 @@ void GanttChartController::onIssueEndUpdate(double x)
         if (!issue->hasDates())
             continue;
         const double delta = (x - panStartX) + (scroll - issue->scrollAtDragStart);
-        const int w = s.remainingWidth(issue->startTime, issue->endTime);
-        issue->remainingWidth = w;
-        const int dR = s.distanceToRightBorder(issue->endTime);
+        const double w = static_cast<double>(s.remainingWidth(issue->startTime, issue->endTime));
+        issue->remainingWidth = static_cast<qint64>(w);
+        const double dR = static_cast<double>(s.distanceToRightBorder(issue->endTime));
         if (w * dw + delta < dw) {
             issue->dragOffset = -(w - 1) * dw;
             issue->notify();
@@ -213,8 +213,8 @@ void GanttChartController::onIssueDateUpdate(double x)
             continue;
         const double delta = (x - panStartX) + (scroll - issue->scrollAtDragStart);
         issue->remainingWidth = s.remainingWidth(issue->startTime, issue->endTime);
-        const int dL = s.distanceToLeftBorder(issue->startTime);
-        const int dR = s.distanceToRightBorder(issue->endTime);
+        const double dL = static_cast<double>(s.distanceToLeftBorder(issue->startTime));
+        const double dR = static_cast<double>(s.distanceToRightBorder(issue->endTime));
         if (dL * dw + delta <= 0 || dL * dw + delta >= width || dR * dw - delta <= 0)
             return;
         issue->dragOffset = delta;
@@ -228,13 +228,13 @@ void GanttChartController::onIssueEndPan(PanType kind)
     const IssueList moving = selectedIssues;
     for (const IssueRef &issue : moving) {
         // Whole days, halves away from zero.
-        const int days = static_cast<int>(std::round(std::abs(issue->dragOffset / dw)));
+        const qint64 days = static_cast<qint64>(std::round(std::abs(issue->dragOffset / dw)));
         if (days == 0 || !issue->hasDates()) {
             issue->dragOffset = 0;
             issue->notify();
             continue;
         }
-        const int shift = issue->dragOffset > dw / 2 ? days : (issue->dragOffset < -dw / 2 ? -days : 0);
+        const qint64 shift = issue->dragOffset > dw / 2 ? days : (issue->dragOffset < -dw / 2 ? -days : 0);
         if (kind == PanType::start || kind == PanType::middle)
             issue->startTime = issue->startTime.addDays(shift);
         if (kind == PanType::end || kind == PanType::middle)
@@ -258,6 +258,27 @@ void GanttChartController::onIssuePanCancel()
     }
     resetDragState();
     notifyObservers();
+}
+
+void GanttChartController::moveSelectedIssuesByDays(PanType kind, int days)
+{
+    if (days == 0 || selectedIssues.isEmpty() || isPanActive())
+        return;
+    onIssueStartPan(kind);
+    panStartX = 0;
+    const double x = days * dayWidth();
+    switch (kind) {
+    case PanType::start:
+        onIssueStartUpdate(x);
+        break;
+    case PanType::middle:
+        onIssueDateUpdate(x);
+        break;
+    case PanType::end:
+        onIssueEndUpdate(x);
+        break;
+    }
+    onIssueEndPan(kind);
 }
 
 void GanttChartController::resetDragState()

@@ -82,9 +82,9 @@ public:
     void setChartRange(const QDate &start, const QDate &end);
 
     QList<QDate> calculateNumberOfDaysBetween(const QDate &from, const QDate &to) const;
-    int calculateDistanceToLeftBorder(const QDate &d) const;
-    int calculateDistanceToRightBorder(const QDate &d) const;
-    int calculateRemainingWidth(const QDate &start, const QDate &end) const;
+    qint64 calculateDistanceToLeftBorder(const QDate &d) const;
+    qint64 calculateDistanceToRightBorder(const QDate &d) const;
+    qint64 calculateRemainingWidth(const QDate &start, const QDate &end) const;
 
     // A click (or a right-button press) on a bar or a click on a task-list row.
     void issueSelect(const IssueRef &issue, const IssueList &all);
@@ -101,6 +101,11 @@ public:
     void onIssueEndPan(PanType kind);
     // Pointer released without a drag.
     void onIssuePanCancel();
+    // The keyboard's drag: moves the selected bars (kind middle) or their ends
+    // (kind end) by whole days, through the same steps, limits and writes as a
+    // pointer dragging the bar days * dayWidth to the side. Does nothing while
+    // a pointer drag is under way.
+    void moveSelectedIssuesByDays(PanType kind, int days);
 
     // The modifier state a key event on the timeline screen reported; all
     // released when the window loses the keyboard.

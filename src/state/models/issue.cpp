@@ -26,7 +26,10 @@ QDate issueDateFromText(const QVariant &text)
 {
     if (text.typeId() != QMetaType::QString)
         return {};
-    return fromDateText(text.toString()).value_or(QDate());
+    const QDate day = fromDateText(text.toString()).value_or(QDate());
+    if (!day.isValid() || day.year() < kFirstChartYear || day.year() > kLastChartYear)
+        return {};
+    return day;
 }
 
 IssueRef issueFromTask(const Task &task, int number)

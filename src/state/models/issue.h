@@ -33,7 +33,7 @@ public:
     // Pixels by which the dragged part of the bar has moved to the right.
     double dragOffset = 0;
     // Days of the bar that lie on the chart; refreshed whenever the bar is laid out.
-    std::optional<int> remainingWidth;
+    std::optional<qint64> remainingWidth;
     // The chart's horizontal scroll offset when the current drag began.
     double scrollAtDragStart = 0;
 
@@ -50,7 +50,13 @@ public:
 using IssueRef = std::shared_ptr<Issue>;
 using IssueList = QList<IssueRef>;
 
-// A task's date text ("2024/3/7", also "2024/03/07") as a day; invalid when it is not one.
+// The years a bar can lie in. A date text outside them is taken for a typing
+// slip and read as no date, so that one far date cannot stretch the chart.
+inline constexpr int kFirstChartYear = 1900;
+inline constexpr int kLastChartYear = 2200;
+
+// A task's date text ("2024/3/7", also "2024/03/07") as a day; invalid when it
+// is not one or lies outside the chart's years.
 QDate issueDateFromText(const QVariant &text);
 
 // The issue of one task; number is 1, 2 or 3 after the list the task came from.

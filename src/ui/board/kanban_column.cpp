@@ -161,6 +161,7 @@ KanbanColumn::KanbanColumn(std::shared_ptr<ProjectController> controller, const 
     cardsColumn->setSpacing(4);
     m_content = new QStackedWidget(cards);
     m_list = new ListOfTasks(m_controller, status, stripColor, m_content);
+    m_list->setAccessibleName(title);
     m_empty = centredText(emptyText, board::emptyTextSize, m_content);
     m_content->addWidget(m_list);
     m_content->addWidget(m_empty);

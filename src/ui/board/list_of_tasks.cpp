@@ -4,8 +4,12 @@
 #include "board/popup_menu_button_widget.h"
 #include "board/task_board_model.h"
 #include "board/task_card_delegate.h"
+#include "board/task_card_layout.h"
+#include "board/task_list_accessible.h"
+#include "constants/task_board_style.h"
 #include "controllers/project_controller.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QMenu>
@@ -17,6 +21,11 @@ ListOfTasks::ListOfTasks(std::shared_ptr<ProjectController> controller, TaskStat
                          const QColor &stripColor, QWidget *parent)
     : QListView(parent), m_controller(std::move(controller))
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(&TaskListAccessible::factory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     m_model = new TaskBoardModel(m_controller, status, this);
     m_delegate = new TaskCardDelegate(this, m_model, stripColor);
     setModel(m_model);
@@ -26,7 +35,9 @@ ListOfTasks::ListOfTasks(std::shared_ptr<ProjectController> controller, TaskStat
     setResizeMode(QListView::Adjust);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSelectionMode(QAbstractItemView::NoSelection);
+    // The focused card is the selected one: the arrow keys choose a card.
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setFocusPolicy(Qt::StrongFocus);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
@@ -53,15 +64,32 @@ ListOfTasks::ListOfTasks(std::shared_ptr<ProjectController> controller, TaskStat
             [this](int row, const QPoint &pos) { openMenu(row, pos); });
     connect(m_delegate, &TaskCardDelegate::deliverableRequested, this, &ListOfTasks::openDeliverable);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { measureVisibleRows(); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ListOfTasks::rowsChanged);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ListOfTasks::rowsChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ListOfTasks::rowsChanged);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &ListOfTasks::rowsChanged);
     auto dirty = [this] { m_layoutDirty = true; };
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, dirty);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, dirty);
-    connect(m_model, &QAbstractItemModel::modelReset, this, dirty);
-    connect(m_model, &QAbstractItemModel::layoutChanged, this, dirty);
     connect(m_model, &TaskBoardModel::expansionChanged, this, dirty);
 }
 
 ListOfTasks::~ListOfTasks() = default;
+
+void ListOfTasks::rowsChanged()
+{
+    m_layoutDirty = true;
+    if (QAccessible::isActive()) {
+        if (auto *cards = dynamic_cast<TaskListAccessible *>(QAccessible::queryAccessibleInterface(this)))
+            cards->reset();
+    }
+}
+
+void ListOfTasks::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    // Arriving by keyboard lands on a card, so that the keys act at once.
+    if (!currentIndex().isValid() && m_model->rowCount() > 0 && event->reason() != Qt::MouseFocusReason)
+        setCurrentIndex(m_model->index(0));
+}
 
 void ListOfTasks::setDark(bool dark)
 {
@@ -150,6 +178,27 @@ QMenu *ListOfTasks::openMenu(int row, const QPoint &globalPos)
     return popupMenuButtonWidget(m_controller, m_model->task(row), globalPos, this);
 }
 
+QMenu *ListOfTasks::openMenu(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return nullptr;
+    const QModelIndex index = m_model->index(row);
+    scrollTo(index);
+    const QRect card = visualRect(index);
+    QPoint anchor = card.topRight() + QPoint(-board::cardMargin - 8, board::cardMargin + 8);
+    if (m_model->isExpanded(row)) {
+        const TaskCardLayout &l = m_model->layout(row, m_delegate->itemWidth());
+        anchor = card.topLeft() + l.menuButton.bottomLeft().toPoint();
+    }
+    anchor.setX(qMax(card.left(), anchor.x()));
+    return openMenu(row, viewport()->mapToGlobal(anchor));
+}
+
+QRect ListOfTasks::cardRect(int row) const
+{
+    return visualRect(m_model->index(row));
+}
+
 void ListOfTasks::openDeliverable(int row, int deliverable)
 {
     if (row < 0 || row >= m_model->rowCount())
@@ -171,8 +220,7 @@ void ListOfTasks::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (current.isValid() && menuKey) {
-        const QRect rect = visualRect(current);
-        openMenu(current.row(), viewport()->mapToGlobal(rect.center()));
+        openMenu(current.row());
         return;
     }
     QListView::keyPressEvent(event);
@@ -181,9 +229,12 @@ void ListOfTasks::keyPressEvent(QKeyEvent *event)
 void ListOfTasks::contextMenuEvent(QContextMenuEvent *event)
 {
     const QModelIndex index = indexAt(viewport()->mapFromGlobal(event->globalPos()));
-    if (index.isValid() && event->reason() != QContextMenuEvent::Mouse) {
-        openMenu(index.row(), event->globalPos());
-        return;
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        const QModelIndex target = currentIndex().isValid() ? currentIndex() : index;
+        if (target.isValid()) {
+            openMenu(target.row());
+            return;
+        }
     }
     QListView::contextMenuEvent(event);
 }

@@ -18,8 +18,10 @@ class TaskCardDelegate;
 // file. Only the cards on screen are laid out and painted, so a column of
 // thousands of tasks opens and scrolls as fast as a short one.
 //
-// Keyboard: Up/Down move between cards, Return or Space toggles the current
-// card, the menu key (or Shift+F10) opens its menu.
+// Keyboard: the focused card is the current one (drawn with a focus ring);
+// Up/Down move between cards, Return or Space toggles it, the menu key (or
+// Shift+F10) opens its menu beside it. A screen reader sees the cards as list
+// items with the same actions (TaskListAccessible).
 class ListOfTasks : public QListView {
     Q_OBJECT
 public:
@@ -33,12 +35,17 @@ public:
     void toggleCard(int row);
     // Opens the menu of the card at globalPos (returns the menu, owned by this view).
     class QMenu *openMenu(int row, const QPoint &globalPos);
+    // Opens the card's menu where its pencil is, or at its top right when it is collapsed.
+    class QMenu *openMenu(int row);
+    // The card's place in the viewport.
+    QRect cardRect(int row) const;
     void openDeliverable(int row, int deliverable);
     void setDark(bool dark);
 
     void doItemsLayout() override;
 
 protected:
+    void focusInEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -51,6 +58,8 @@ private:
     // Replaces the guessed heights of the cards in and just below the viewport with
     // exact ones, keeping the first card in view where it was.
     void measureVisibleRows();
+    // The rows changed: a screen reader's items are made anew.
+    void rowsChanged();
 
     std::shared_ptr<ProjectController> m_controller;
     TaskBoardModel *m_model = nullptr;

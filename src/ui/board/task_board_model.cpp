@@ -30,10 +30,8 @@ QVariant TaskBoardModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return card(row).taskTitle;
-    case Qt::AccessibleDescriptionRole: {
-        const TaskCard &c = card(row);
-        return QStringList{c.taskDescription, c.endDate, c.phase}.join(u"; "_s);
-    }
+    case Qt::AccessibleDescriptionRole:
+        return cardDescription(card(row));
     case ExpandedRole:
         return isExpanded(row);
     case TaskIdRole:

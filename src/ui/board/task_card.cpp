@@ -28,4 +28,19 @@ QString priorityLabel(qint64 level)
     return u"Future Priority"_s;
 }
 
+QString cardDescription(const Task &task)
+{
+    QStringList parts;
+    if (!task.startDate.isEmpty())
+        parts.append(u"Starts %1"_s.arg(task.startDate));
+    if (!task.endDate.isEmpty())
+        parts.append(u"ends %1"_s.arg(task.endDate));
+    if (!task.pilot.isEmpty())
+        parts.append(u"pilot %1"_s.arg(task.pilot));
+    parts.append(priorityLabel(task.priorityLevel));
+    QString text = parts.join(u", "_s);
+    text[0] = text[0].toUpper();
+    return text;
+}
+
 } // namespace velmo

@@ -4,13 +4,13 @@
 #include "board/task_board_model.h"
 #include "board/task_card_layout.h"
 #include "constants/colors.h"
-#include "constants/icons.h"
 #include "constants/task_board_style.h"
 
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 
 namespace velmo {
 
@@ -24,6 +24,18 @@ void drawBlock(QPainter &p, const TextBlock &block, const QColor &color)
 
 } // namespace
 
+TaskCardDelegate::Palette TaskCardDelegate::Palette::of(bool dark)
+{
+    Palette c;
+    c.shadow = QColor(0, 0, 0, dark ? 60 : 22);
+    c.fill = dark ? board::darkCardFill : board::lightCardFill;
+    c.border = dark ? board::darkCardBorder : board::lightCardBorder;
+    c.title = dark ? board::darkTitleText : board::lightTitleText;
+    c.body = dark ? board::darkBodyText : colors::accent;
+    c.divider = dark ? board::darkDivider : board::lightDivider;
+    return c;
+}
+
 TaskCardDelegate::TaskCardDelegate(QListView *view, TaskBoardModel *model, const QColor &stripColor)
     : QStyledItemDelegate(view), m_view(view), m_model(model), m_strip(stripColor)
 {
@@ -32,12 +44,14 @@ TaskCardDelegate::TaskCardDelegate(QListView *view, TaskBoardModel *model, const
 void TaskCardDelegate::setDark(bool dark)
 {
     m_dark = dark;
+    m_palette = Palette::of(dark);
 }
 
 void TaskCardDelegate::setAvatar(const QImage &photo, const QString &letter)
 {
     m_photo = photo;
     m_letter = letter.isEmpty() ? QStringLiteral("U") : letter;
+    m_avatar = QPixmap();
 }
 
 int TaskCardDelegate::itemWidth() const
@@ -71,40 +85,34 @@ void TaskCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 
 void TaskCardDelegate::paintFrame(QPainter &p, const TaskCardLayout &l, bool focused) const
 {
-    const qreal r = board::cardRadius;
-    // A soft shadow under the card.
+    // A soft shadow under the card, the card, then its strip.
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, m_dark ? 60 : 22));
-    p.drawRoundedRect(l.card.translated(0, 2), r, r);
-    // The card, then its strip: the card's shape again, in the strip's colour,
-    // clipped to the strip (a rectangle clip costs next to nothing).
-    p.setBrush(m_dark ? board::darkCardFill : board::lightCardFill);
-    p.setPen(QPen(focused ? board::focusRing : (m_dark ? board::darkCardBorder : board::lightCardBorder),
-                  focused ? 2 : 1));
-    p.drawRoundedRect(l.card, r, r);
-    p.save();
-    p.setClipRect(l.strip);
+    p.setBrush(m_palette.shadow);
+    p.drawPath(l.cardShape.translated(0, 2));
+    p.setBrush(m_palette.fill);
+    p.setPen(QPen(focused ? board::focusRing : m_palette.border, focused ? 2 : 1));
+    p.drawPath(l.cardShape);
     p.setPen(Qt::NoPen);
     p.setBrush(m_strip);
-    p.drawRoundedRect(l.card, r, r);
-    p.restore();
+    p.drawPath(l.stripShape);
 }
 
 void TaskCardDelegate::paintTexts(QPainter &p, const TaskCardLayout &l) const
 {
-    const QColor titleColor = m_dark ? board::darkTitleText : board::lightTitleText;
-    const QColor bodyColor = m_dark ? board::darkBodyText : colors::accent;
-    drawBlock(p, l.title, titleColor);
-    drawBlock(p, l.description, bodyColor);
-    drawBlock(p, l.startDate, titleColor);
-    drawBlock(p, l.endDate, titleColor);
-    drawBlock(p, l.priority, bodyColor);
-    for (const QRectF &avatar : l.avatars)
-        paintAvatar(p, avatar);
-    p.setPen(QPen(m_dark ? board::darkDivider : board::lightDivider, 1));
+    drawBlock(p, l.title, m_palette.title);
+    drawBlock(p, l.description, m_palette.body);
+    drawBlock(p, l.startDate, m_palette.title);
+    drawBlock(p, l.endDate, m_palette.title);
+    drawBlock(p, l.priority, m_palette.body);
+    if (!l.avatars.isEmpty()) {
+        const QPixmap &picture = avatar(p.device() ? p.device()->devicePixelRatioF() : 1.0);
+        for (const QRectF &rect : l.avatars)
+            p.drawPixmap(rect.topLeft(), picture);
+    }
+    p.setPen(QPen(m_palette.divider, 1));
     p.drawLine(QPointF(l.card.left() + board::cardPadding, l.dividerY + 0.5),
                QPointF(l.card.right() - board::cardPadding, l.dividerY + 0.5));
-    drawBlock(p, l.phase, titleColor);
+    drawBlock(p, l.phase, m_palette.title);
 }
 
 void TaskCardDelegate::collapsedWidgetKanbanTask(QPainter &p, const TaskCardLayout &l, const TaskCard &) const
@@ -115,16 +123,23 @@ void TaskCardDelegate::collapsedWidgetKanbanTask(QPainter &p, const TaskCardLayo
 void TaskCardDelegate::expandedWidgetKanbanTask(QPainter &p, const TaskCardLayout &l, const TaskCard &) const
 {
     paintTexts(p, l);
-    p.setFont(cardfonts::icon());
-    p.setPen(m_dark ? board::darkBodyText : colors::accent);
-    p.drawText(l.menuButton, Qt::AlignCenter, icons::glyph(icons::edit));
-    drawBlock(p, l.deliverablesCaption, m_dark ? board::darkTitleText : board::lightTitleText);
+    drawBlock(p, l.menuIcon, m_palette.body);
+    drawBlock(p, l.deliverablesCaption, m_palette.title);
     deliverablesGrid::paint(p, l.tiles, l.tileNames);
 }
 
-void TaskCardDelegate::paintAvatar(QPainter &p, const QRectF &rect) const
+const QPixmap &TaskCardDelegate::avatar(qreal dpr) const
 {
-    p.save();
+    if (!m_avatar.isNull() && qFuzzyCompare(m_avatar.devicePixelRatio(), dpr))
+        return m_avatar;
+    const qreal side = 2 * board::avatarRadius;
+    m_avatar = QPixmap(QSize(qCeil(side * dpr), qCeil(side * dpr)));
+    m_avatar.setDevicePixelRatio(dpr);
+    m_avatar.fill(Qt::transparent);
+    QPainter p(&m_avatar);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF rect(0, 0, side, side);
     QPainterPath circle;
     circle.addEllipse(rect);
     if (!m_photo.isNull()) {
@@ -136,7 +151,7 @@ void TaskCardDelegate::paintAvatar(QPainter &p, const QRectF &rect) const
         p.setPen(colors::white);
         p.drawText(rect, Qt::AlignCenter, m_letter);
     }
-    p.restore();
+    return m_avatar;
 }
 
 bool TaskCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 class QListView;
@@ -14,7 +15,10 @@ struct TaskCard;
 
 // Paints the task cards of one column (collapsedWidgetKanbanTask and
 // expandedWidgetKanbanTask are its two faces) and turns clicks into the card's
-// actions, hit-testing the same geometry it paints.
+// actions, hit-testing the same geometry it paints. Painting reads only stored
+// state: the cards' layouts (shapes and shaped text) come from the model, the
+// colours are chosen when dark mode changes and the avatar is drawn once into
+// a pixmap when it changes.
 class TaskCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -47,14 +51,23 @@ private:
     void expandedWidgetKanbanTask(QPainter &p, const TaskCardLayout &l, const TaskCard &card) const;
     void paintFrame(QPainter &p, const TaskCardLayout &l, bool focused) const;
     void paintTexts(QPainter &p, const TaskCardLayout &l) const;
-    void paintAvatar(QPainter &p, const QRectF &rect) const;
+    // The avatar at this device pixel ratio, rendered when the picture or the ratio changes.
+    const QPixmap &avatar(qreal dpr) const;
+
+    // The colours of the light or dark cards.
+    struct Palette {
+        QColor shadow, fill, border, title, body, divider;
+        static Palette of(bool dark);
+    };
 
     QListView *m_view;
     TaskBoardModel *m_model;
     QColor m_strip;
     bool m_dark = false;
+    Palette m_palette = Palette::of(false);
     QImage m_photo;
     QString m_letter = QStringLiteral("U");
+    mutable QPixmap m_avatar;
 };
 
 } // namespace velmo

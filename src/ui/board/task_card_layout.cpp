@@ -1,6 +1,7 @@
 #include "board/task_card_layout.h"
 
 #include "board/deliverables_grid.h"
+#include "constants/icons.h"
 #include "constants/task_board_style.h"
 #include "kit/fonts.h"
 
@@ -93,6 +94,75 @@ Columns columnsFor(const QRectF &card)
 
 } // namespace
 
+namespace {
+
+constexpr QChar kEllipsis(0x2026);
+
+// The most characters maxLines lines of this width can show: a bound taken from
+// a quarter of the font's average character width, held to a fixed ceiling.
+qsizetype characterBudget(const QFontMetricsF &metrics, qreal width, int maxLines)
+{
+    const qreal narrowest = qMax<qreal>(1, metrics.averageCharWidth() / 4);
+    const qreal perLine = std::ceil(width / narrowest) + 1;
+    return static_cast<qsizetype>(qMin<qreal>(perLine * maxLines + 1, 20000));
+}
+
+// The first budget characters of text, never splitting a surrogate pair.
+QString headOf(const QString &text, qsizetype budget)
+{
+    if (text.size() <= budget)
+        return text;
+    qsizetype n = budget;
+    if (n > 0 && text.at(n - 1).isHighSurrogate())
+        --n;
+    return text.left(n);
+}
+
+// text shortened to width so that it always ends in an ellipsis.
+QString elideWithMark(const QString &text, const QFontMetricsF &metrics, qreal width)
+{
+    return metrics.elidedText(text + kEllipsis, Qt::ElideRight, width);
+}
+
+qreal alignedX(Qt::Alignment alignment, qreal width, qreal lineWidth)
+{
+    const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
+    if (horizontal & Qt::AlignHCenter)
+        return (width - lineWidth) / 2;
+    if (horizontal & Qt::AlignRight)
+        return width - lineWidth;
+    return 0;
+}
+
+// The glyphs of one laid out line, moved to where the block draws it.
+void appendGlyphs(TextBlock &block, QTextLine &line, qreal x, int index)
+{
+    line.setPosition(QPointF(x, index * block.lineHeight + block.baseline - line.ascent()));
+    block.glyphs.append(line.glyphRuns());
+}
+
+// One line of text shaped on its own (the elided last line).
+void appendSingleLine(TextBlock &block, const QString &text, qreal width, int index)
+{
+    QTextLayout layout(text, block.font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(width);
+        const qreal natural = qMin<qreal>(line.naturalTextWidth(), width);
+        block.lineWidths.append(natural);
+        appendGlyphs(block, line, alignedX(block.alignment, width, natural), index);
+    } else {
+        block.lineWidths.append(0);
+    }
+    layout.endLayout();
+}
+
+} // namespace
+
 TextBlock TextBlock::make(const QString &text, const QFont &font, qreal width, int maxLines, Qt::Alignment alignment)
 {
     TextBlock block;
@@ -104,38 +174,50 @@ TextBlock TextBlock::make(const QString &text, const QFont &font, qreal width, i
     block.rect = QRectF(0, 0, width, 0);
     if (text.isEmpty() || width <= 0)
         return block;
+    maxLines = qMax(1, maxLines);
 
-    QString prepared = text;
+    // Only the head of a long text can reach the lines.
+    QString prepared = headOf(text, characterBudget(metrics, width, maxLines));
+    const bool truncated = prepared.size() < text.size();
     prepared.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(prepared, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
-    bool cut = false;
-    int lastStart = 0;
+    QList<QTextLine> laid;
+    bool more = false;
     while (true) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(width);
-        if (maxLines > 0 && block.lines.size() == maxLines) {
-            cut = true;
+        if (laid.size() == maxLines) {
+            more = true;
             break;
         }
-        lastStart = line.textStart();
+        laid.append(line);
+    }
+    layout.endLayout();
+    block.elided = more || truncated;
+
+    const qsizetype whole = block.elided ? laid.size() - 1 : laid.size();
+    for (qsizetype i = 0; i < whole; ++i) {
+        QTextLine &line = laid[i];
         QString part = prepared.mid(line.textStart(), line.textLength());
         while (!part.isEmpty() && (part.back().isSpace() || part.back() == QChar::LineSeparator))
             part.chop(1);
+        const qreal natural = qMin<qreal>(line.naturalTextWidth(), width);
         block.lines.append(part);
-        block.lineWidths.append(qMin<qreal>(line.naturalTextWidth(), width));
+        block.lineWidths.append(natural);
+        appendGlyphs(block, line, alignedX(alignment, width, natural), static_cast<int>(i));
     }
-    layout.endLayout();
-    if (cut && !block.lines.isEmpty()) {
-        QString rest = prepared.mid(lastStart);
+    if (block.elided && !laid.isEmpty()) {
+        QString rest = prepared.mid(laid.last().textStart());
         rest.replace(QChar::LineSeparator, QLatin1Char(' '));
-        block.lines.last() = metrics.elidedText(rest, Qt::ElideRight, width);
-        block.lineWidths.last() = qMin<qreal>(metrics.horizontalAdvance(block.lines.last()), width);
+        const QString last = elideWithMark(rest, metrics, width);
+        block.lines.append(last);
+        appendSingleLine(block, last, width, static_cast<int>(whole));
     }
     block.rect.setHeight(block.height());
     return block;
@@ -143,20 +225,8 @@ TextBlock TextBlock::make(const QString &text, const QFont &font, qreal width, i
 
 void TextBlock::draw(QPainter &painter) const
 {
-    if (lines.isEmpty())
-        return;
-    painter.setFont(font);
-    const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const qreal lineWidth = i < lineWidths.size() ? lineWidths.at(i) : rect.width();
-        qreal x = rect.left();
-        if (horizontal & Qt::AlignHCenter)
-            x += (rect.width() - lineWidth) / 2;
-        else if (horizontal & Qt::AlignRight)
-            x += rect.width() - lineWidth;
-        // Drawn at a point: the line was broken already, no second layout pass.
-        painter.drawText(QPointF(x, rect.top() + i * lineHeight + baseline), lines.at(i));
-    }
+    for (const QGlyphRun &run : glyphs)
+        painter.drawGlyphRun(rect.topLeft(), run);
 }
 
 TaskCardLayout TaskCardLayout::compute(const TaskCard &c, bool expanded, int width)
@@ -186,11 +256,15 @@ TaskCardLayout TaskCardLayout::compute(const TaskCard &c, bool expanded, int wid
     } else {
         l.menuButton = QRectF(l.card.right() - board::cardPadding - kMenuButton, y - 4, kMenuButton, kMenuButton);
         const qreal titleWidth = qMax<qreal>(1, col.inner - 2 * (kMenuButton + board::cardGap));
-        l.title = TextBlock::make(c.taskTitle, cardfonts::title(), titleWidth, 0, Qt::AlignHCenter);
+        l.menuIcon = TextBlock::make(icons::glyph(icons::edit), cardfonts::icon(), kMenuButton, 1, Qt::AlignHCenter);
+        l.menuIcon.moveTo(l.menuButton.left(), l.menuButton.center().y() - l.menuIcon.height() / 2);
+        l.title = TextBlock::make(c.taskTitle, cardfonts::title(), titleWidth, board::expandedTitleLines,
+                                  Qt::AlignHCenter);
         l.title.moveTo(col.x0 + kMenuButton + board::cardGap, y);
         y += qMax(l.title.height(), kMenuButton - 4) + board::cardGap;
 
-        l.description = TextBlock::make(c.taskDescription, cardfonts::body(), col.descriptionWidth, 0);
+        l.description = TextBlock::make(c.taskDescription, cardfonts::body(), col.descriptionWidth,
+                                        board::expandedDescriptionLines);
         l.description.moveTo(col.x0, y);
         qreal ry = y;
         l.startDate = TextBlock::make(c.startDate, cardfonts::date(), col.rightWidth, 1, Qt::AlignHCenter);
@@ -232,13 +306,17 @@ TaskCardLayout TaskCardLayout::compute(const TaskCard &c, bool expanded, int wid
 
     l.dividerY = y;
     y += 1 + board::cardGap;
-    l.phase = TextBlock::make(c.phase, cardfonts::phase(), col.inner, expanded ? 0 : board::phaseLines,
-                              Qt::AlignHCenter);
+    l.phase = TextBlock::make(c.phase, cardfonts::phase(), col.inner,
+                              expanded ? board::expandedPhaseLines : board::phaseLines, Qt::AlignHCenter);
     l.phase.moveTo(col.x0, y);
     y += qMax(l.phase.height(), l.phase.lineHeight) + board::cardPadding;
 
     l.card.setHeight(y - l.card.top());
     l.height = static_cast<int>(std::ceil(y + board::cardMargin));
+    l.cardShape.addRoundedRect(l.card, board::cardRadius, board::cardRadius);
+    QPainterPath strip;
+    strip.addRect(l.strip);
+    l.stripShape = l.cardShape.intersected(strip);
     return l;
 }
 

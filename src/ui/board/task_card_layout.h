@@ -3,30 +3,38 @@
 #include "board/task_card.h"
 
 #include <QFont>
-
-class QPainter;
+#include <QGlyphRun>
 #include <QList>
+#include <QPainterPath>
 #include <QRectF>
 #include <QStringList>
 
+class QPainter;
+
 namespace velmo {
 
-// A text broken into lines for a given width; when a line limit cuts it, the
-// last line ends in an ellipsis.
+// A text broken into at most maxLines lines for a given width; when the limit
+// cuts it, the last line ends in an ellipsis. The lines are shaped once, here:
+// drawing places the stored glyphs and lays nothing out. Only as much of the
+// text as the lines can hold is looked at, so a text of any length takes
+// bounded time.
 struct TextBlock {
     QRectF rect;
     QStringList lines;
     QList<qreal> lineWidths; // natural width of each line
+    // The lines' glyphs, placed relative to the block's top left (alignment applied).
+    QList<QGlyphRun> glyphs;
     QFont font;
     Qt::Alignment alignment = Qt::AlignLeft;
     qreal lineHeight = 0;
     qreal baseline = 0; // from the top of a line
+    bool elided = false;
 
-    // maxLines <= 0: no limit. An empty text takes no line.
+    // An empty text takes no line; maxLines is held to at least 1.
     static TextBlock make(const QString &text, const QFont &font, qreal width, int maxLines,
                           Qt::Alignment alignment = Qt::AlignLeft);
     qreal height() const { return lineHeight * lines.size(); }
-    // Draws the lines with the painter's pen, in the block's font and alignment.
+    // Draws the stored glyphs with the painter's pen.
     void draw(QPainter &painter) const;
     void moveTo(qreal x, qreal y) { rect.moveTopLeft({x, y}); }
 };
@@ -42,6 +50,8 @@ struct TaskCardLayout {
 
     QRectF card;  // the card's box inside the item (margins around it)
     QRectF strip; // the status strip along its top
+    QPainterPath cardShape;  // the card's rounded box
+    QPainterPath stripShape; // the part of it the strip covers
     TextBlock title;
     TextBlock description;
     TextBlock startDate; // expanded face only
@@ -49,6 +59,7 @@ struct TaskCardLayout {
     QList<QRectF> avatars;
     TextBlock priority;     // expanded face only
     QRectF menuButton;      // expanded face only
+    TextBlock menuIcon;     // the pencil in menuButton
     TextBlock deliverablesCaption;
     QList<QRectF> tiles;    // one per deliverable, in list order
     QList<TextBlock> tileNames;

@@ -57,6 +57,11 @@ inline constexpr int menuIconSize = 22;
 inline constexpr int collapsedTitleLines = 2;
 inline constexpr int collapsedDescriptionLines = 5;
 inline constexpr int phaseLines = 2;
+// The expanded face shows whole texts up to these many lines, then an ellipsis:
+// laying out and drawing a card stays within a frame whatever its texts hold.
+inline constexpr int expandedTitleLines = 12;
+inline constexpr int expandedDescriptionLines = 60;
+inline constexpr int expandedPhaseLines = 6;
 inline constexpr qreal descriptionShare = 2.0 / 3.0; // of the card's inner width
 inline const QColor lightCardFill = QColor::fromRgba(0xFFFFFFFF);
 inline const QColor lightCardBorder = QColor::fromRgba(0xFFE8E2E6);

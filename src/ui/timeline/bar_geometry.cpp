@@ -26,21 +26,21 @@ double handleWidthFor(double nominalWidth)
 BarShape layoutBar(Issue &issue, int row, const DayScale &scale, DragFlags drag)
 {
     BarShape shape;
-    const int remaining = scale.remainingWidth(issue.startTime, issue.endTime);
+    const qint64 remaining = scale.remainingWidth(issue.startTime, issue.endTime);
     issue.remainingWidth = remaining;
     if (!issue.hasDates() || remaining < 1)
         return shape;
     const double dw = scale.dayWidth();
     const double offset = issue.dragOffset;
-    double left = scale.distanceToLeftBorder(issue.startTime) * dw;
-    double right = scale.width() - scale.distanceToRightBorder(issue.endTime) * dw;
+    double left = static_cast<double>(scale.distanceToLeftBorder(issue.startTime)) * dw;
+    double right = scale.width() - static_cast<double>(scale.distanceToRightBorder(issue.endTime)) * dw;
     if (drag.start || drag.middle)
         left += offset;
     if (drag.end || drag.middle)
         right += offset;
     // A task stored with its end before its start shows as its first day.
     right = std::max(right, left + std::min(dw, scale.width() - left));
-    double nominal = remaining * dw;
+    double nominal = static_cast<double>(remaining) * dw;
     if (drag.start)
         nominal -= offset;
     if (drag.end)

@@ -2,9 +2,12 @@
 
 #include "constants/gantt_chart_style.h"
 #include "kit/fonts.h"
+#include "timeline/chart_accessible.h"
 #include "timeline/row_geometry.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QGestureEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -45,8 +48,14 @@ ChartBars::ChartBars(const IssueList &issues, GanttChartController &controller, 
     : QWidget(parent), m_controller(controller), m_hScroll(controller.chartScrollController),
       m_vScroll(controller.barsScrollController), m_font(montserrat(gantt::barTextSize, 600)), m_titles(m_font)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(&chartAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setMouseTracking(true);
-    setFocusPolicy(Qt::NoFocus);
+    // The keyboard scrolls the chart; Alt+arrows go on to the chart, which moves the selected bars.
+    setFocusPolicy(Qt::StrongFocus);
     grabGesture(Qt::PinchGesture);
     connect(m_hScroll.get(), &ScrollPosition::offsetChanged, this, qOverload<>(&QWidget::update));
     connect(m_vScroll.get(), &ScrollPosition::offsetChanged, this, qOverload<>(&QWidget::update));
@@ -56,6 +65,10 @@ ChartBars::ChartBars(const IssueList &issues, GanttChartController &controller, 
 void ChartBars::setIssues(const IssueList &issues)
 {
     m_issues = issues;
+    if (QAccessible::isActive()) {
+        if (auto *bars = dynamic_cast<ChartBarsAccessible *>(QAccessible::queryAccessibleInterface(this)))
+            bars->reset();
+    }
     m_rowOf.clear();
     m_rowOf.reserve(m_issues.size());
     for (int row = 0; row < m_issues.size(); ++row)
@@ -132,6 +145,21 @@ ChartBars::Hit ChartBars::hitTest(const QPointF &widgetPos) const
 void ChartBars::_handleDrag(double windowX)
 {
     m_controller.panStartX = windowX;
+}
+
+QRectF ChartBars::rowRectAt(int row) const
+{
+    if (row < 0 || row >= m_shapes.size())
+        return {};
+    if (m_shapes[row].visible)
+        return widgetRect(m_shapes[row]);
+    return QRectF(0, RowGeometry::rowTop(row) - m_vScroll->offset(), width(), gantt::rowHeight);
+}
+
+void ChartBars::selectRow(int row)
+{
+    if (row >= 0 && row < m_issues.size())
+        m_controller.issueSelect(m_issues.at(row), m_controller.issues);
 }
 
 // ----- painting -----
@@ -318,6 +346,39 @@ void ChartBars::mouseReleaseEvent(QMouseEvent *event)
         m_controller.removeIssueSelection();
     }
     updateCursor(event->position());
+}
+
+void ChartBars::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) {
+        event->ignore();
+        return;
+    }
+    const double day = m_scale.dayWidth();
+    switch (event->key()) {
+    case Qt::Key_Left:
+        m_hScroll->jumpTo(m_hScroll->offset() - day);
+        break;
+    case Qt::Key_Right:
+        m_hScroll->jumpTo(m_hScroll->offset() + day);
+        break;
+    case Qt::Key_Up:
+        m_vScroll->jumpTo(m_vScroll->offset() - RowGeometry::pitch);
+        break;
+    case Qt::Key_Down:
+        m_vScroll->jumpTo(m_vScroll->offset() + RowGeometry::pitch);
+        break;
+    case Qt::Key_PageUp:
+        m_hScroll->jumpTo(m_hScroll->offset() - width());
+        break;
+    case Qt::Key_PageDown:
+        m_hScroll->jumpTo(m_hScroll->offset() + width());
+        break;
+    default:
+        event->ignore();
+        return;
+    }
+    event->accept();
 }
 
 void ChartBars::wheelEvent(QWheelEvent *event)

@@ -45,9 +45,17 @@ public:
     // Records where the pointer was, in window coordinates, when a drag of a bar began.
     void _handleDrag(double windowX);
 
+    int rowCount() const { return static_cast<int>(m_issues.size()); }
+    const IssueRef &issueAt(int row) const { return m_issues.at(row); }
+    // The row's bar in this widget, or the row itself where it has no bar.
+    QRectF rowRectAt(int row) const;
+    // Selects the row's bar as a click on it does.
+    void selectRow(int row);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -39,13 +39,13 @@ const QImage &ChartGrid::strip()
         return m_strip;
     QPainter p(&m_strip);
     const double dw = m_scale.dayWidth();
-    const int first = std::max(0, static_cast<int>(std::floor(offset / dw)));
-    const int last = std::min(m_scale.total - 1, static_cast<int>(std::floor((offset + width()) / dw)));
-    const int todayIndex = m_scale.chartStart.isValid() ? static_cast<int>(m_scale.chartStart.daysTo(m_today)) : -1;
+    const qint64 first = std::max<qint64>(0, static_cast<qint64>(std::floor(offset / dw)));
+    const qint64 last = std::min<qint64>(m_scale.total - 1, static_cast<qint64>(std::floor((offset + width()) / dw)));
+    const qint64 todayIndex = m_scale.chartStart.isValid() ? m_scale.chartStart.daysTo(m_today) : -1;
     const int firstWeekday = m_scale.chartStart.dayOfWeek(); // 1 Monday .. 7 Sunday
-    for (int i = first; i <= last; ++i) {
-        const double x = i * dw - offset;
-        const int weekday = (firstWeekday - 1 + i) % 7 + 1;
+    for (qint64 i = first; i <= last; ++i) {
+        const double x = static_cast<double>(i) * dw - offset;
+        const qint64 weekday = (firstWeekday - 1 + i) % 7 + 1;
         if (i == todayIndex)
             p.fillRect(QRectF(x, 0, dw, 1), gantt::todayColumn);
         else if (weekday >= 6)

@@ -30,11 +30,11 @@ QList<MonthCell> monthCells(const DayScale &scale)
         return cells;
     const double dw = scale.dayWidth();
     QDate month(scale.chartStart.year(), scale.chartStart.month(), 1);
-    int covered = 0;
+    qint64 covered = 0;
     while (covered < scale.total) {
         MonthCell cell;
         cell.month = month;
-        cell.x = covered * dw;
+        cell.x = static_cast<double>(covered) * dw;
         cell.width = month.daysInMonth() * dw;
         cell.label = u"%1 - %2"_s.arg(monthName(month.month())).arg(month.year() % 100, 2, 10, QLatin1Char('0'));
         cells.append(cell);
@@ -69,6 +69,14 @@ void ChartHeader::relayout()
     update();
 }
 
+std::pair<QDate, QDate> ChartHeader::daysInView() const
+{
+    if (m_scale.total <= 0 || !m_scale.chartStart.isValid())
+        return {};
+    const double offset = m_scroll->offset();
+    return {m_scale.dayAt(offset), m_scale.dayAt(offset + std::max(0, width() - 1))};
+}
+
 void ChartHeader::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
@@ -100,15 +108,16 @@ void ChartHeader::paintEvent(QPaintEvent *event)
     p.drawLine(QPointF(0, row), QPointF(width(), row));
 
     // Days below: labels only where a label fits its cell.
-    const int first = std::max(0, static_cast<int>(std::floor(left / dw)));
-    const int last = std::min(m_scale.total - 1, static_cast<int>(std::floor(right / dw)));
+    const qint64 first = std::max<qint64>(0, static_cast<qint64>(std::floor(left / dw)));
+    const qint64 last = std::min<qint64>(m_scale.total - 1, static_cast<qint64>(std::floor(right / dw)));
     const bool labels = dw >= m_dayLabelWidth + 2;
     p.setPen(gantt::headerText);
-    for (int i = first; i <= last; ++i) {
+    for (qint64 i = first; i <= last; ++i) {
         if (!labels)
             break;
         const QDate day = m_scale.chartStart.addDays(i);
-        p.drawText(QRectF(i * dw - offset, row, dw, row), Qt::AlignCenter, m_dayLabels.at(day.day() - 1));
+        p.drawText(QRectF(static_cast<double>(i) * dw - offset, row, dw, row), Qt::AlignCenter,
+                   m_dayLabels.at(day.day() - 1));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
 namespace velmo {
 
@@ -37,6 +38,8 @@ public:
 
     // The chart's range or zoom changed.
     void relayout();
+    // The first and last day in view (invalid without days).
+    std::pair<QDate, QDate> daysInView() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

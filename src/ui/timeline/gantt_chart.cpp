@@ -1,12 +1,14 @@
 #include "timeline/gantt_chart.h"
 
 #include "constants/gantt_chart_style.h"
+#include "controllers/chart_date_range.h"
 #include "timeline/chart_bars.h"
 #include "timeline/chart_grid.h"
 #include "timeline/chart_header.h"
 #include "timeline/issue_list_view.h"
 #include "timeline/list_strip.h"
 
+#include <QKeyEvent>
 #include <QScrollBar>
 
 #include <cmath>
@@ -129,6 +131,19 @@ void GanttChart::layoutChildren()
         part->setVisible(chartW > 0);
 }
 
+void GanttChart::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::AltModifier | Qt::ShiftModifier | Qt::ControlModifier);
+    const bool left = event->key() == Qt::Key_Left;
+    if ((left || event->key() == Qt::Key_Right) && mods.testFlag(Qt::AltModifier) && !mods.testFlag(Qt::ControlModifier)) {
+        const PanType kind = mods.testFlag(Qt::ShiftModifier) ? PanType::end : PanType::middle;
+        m_controller.moveSelectedIssuesByDays(kind, left ? -1 : 1);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void GanttChart::resizeEvent(QResizeEvent *)
 {
     layoutChildren();
@@ -146,9 +161,14 @@ void GanttChart::scrollToFirstIssue()
     layoutChildren();
     if (m_issues->isEmpty())
         return;
+    // The first task of the bulk starts at the left edge (the first task,
+    // unless one far date lies years before the others).
+    const QDate opening = ChartDateRange::openingDay(*m_issues);
+    if (!opening.isValid())
+        return;
+    double x = m_controller.scale().x(opening);
     const IssueRef &first = m_issues->first();
-    double x = m_controller.calculateDistanceToLeftBorder(first->startTime) * m_controller.dayWidth();
-    if (m_controller.isPanStartActive || m_controller.isPanMiddleActive)
+    if (first->startTime == opening && (m_controller.isPanStartActive || m_controller.isPanMiddleActive))
         x += first->dragOffset;
     m_controller.chartScrollController->jumpTo(x);
 }

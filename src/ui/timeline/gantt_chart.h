@@ -20,6 +20,9 @@ class ListStrip;
 // and, to its right, the header, the grid and the bars, which scroll sideways
 // as one. Sorts the issues into the chart's order whenever the controller
 // notifies; an issue's notification redraws only its bar and its row.
+//
+// Keys that its parts leave: Alt+Left/Right move the selected tasks by a day,
+// Alt+Shift+Left/Right move their ends, as dragging the bars does.
 class GanttChart : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +38,7 @@ public:
     ListStrip *strip() const { return m_strip; }
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 

@@ -41,9 +41,10 @@ public:
     {
         QAccessible::State s;
         s.selectable = true;
-        s.focusable = false;
+        s.focusable = true;
         if (isValid()) {
             s.selected = m_list->view()->rowSelected(m_row);
+            s.focused = m_list->view()->hasFocus() && m_list->view()->currentRow() == m_row;
             s.invisible = !m_list->view()->rowRectAt(m_row).intersects(m_list->view()->rect());
         }
         return s;

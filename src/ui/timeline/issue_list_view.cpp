@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QEasingCurve>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -26,6 +27,7 @@ IssueListView::IssueListView(const IssueList &issues, GanttChartController &cont
     }();
     Q_UNUSED(accessible);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
     m_headingFont = montserrat(gantt::listHeadingSize, 700);
     connect(m_scroll.get(), &ScrollPosition::offsetChanged, this, qOverload<>(&QWidget::update));
     setIssues(issues);
@@ -39,6 +41,8 @@ void IssueListView::setIssues(const IssueList &issues)
     for (int row = 0; row < m_issues.size(); ++row)
         m_rowOf.insert(m_issues.at(row).get(), row);
     m_titles.reset(m_issues.size());
+    if (m_current >= m_issues.size())
+        m_current = m_issues.isEmpty() ? -1 : static_cast<int>(m_issues.size()) - 1;
     if (QAccessible::isActive()) {
         if (auto *list = dynamic_cast<IssueListAccessible *>(QAccessible::queryAccessibleInterface(this)))
             list->reset();
@@ -138,6 +142,10 @@ void IssueListView::paintEvent(QPaintEvent *event)
             p.drawLine(QPointF(r.left(), r.top() + 0.5), QPointF(r.right(), r.top() + 0.5));
             p.drawLine(QPointF(r.left(), r.bottom() - 0.5), QPointF(r.right(), r.bottom() - 0.5));
         }
+        if (row == m_current && hasFocus()) {
+            p.setPen(QPen(gantt::screenText, 1, Qt::DashLine));
+            p.drawRect(r.adjusted(2.5, 2.5, -2.5, -2.5));
+        }
         p.setPen(gantt::screenText);
         const QRectF text = r.adjusted(8, 0, -8, 0);
         p.drawText(text, Qt::AlignCenter, m_titles.cut(row, issue.title, text.width()));
@@ -180,8 +188,95 @@ void IssueListView::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton || !m_pressed)
         return;
     m_pressed = false;
-    if (!std::exchange(m_dragging, false))
-        activateRow(rowAt(event->position()));
+    if (!std::exchange(m_dragging, false)) {
+        const int row = rowAt(event->position());
+        if (row >= 0)
+            m_current = row;
+        activateRow(row);
+    }
+}
+
+void IssueListView::moveCurrentTo(int row)
+{
+    if (m_issues.isEmpty())
+        return;
+    row = std::clamp(row, 0, static_cast<int>(m_issues.size()) - 1);
+    const int before = std::exchange(m_current, row);
+    if (before >= 0 && before < m_issues.size())
+        update(rowRect(before).toAlignedRect());
+    // Into view.
+    const double top = RowGeometry::rowTop(row);
+    const double viewport = m_scroll->viewportExtent();
+    if (top < m_scroll->offset())
+        m_scroll->jumpTo(top - gantt::rowOuterMargin);
+    else if (top + gantt::rowHeight > m_scroll->offset() + viewport)
+        m_scroll->jumpTo(top + gantt::rowHeight + gantt::rowOuterMargin - viewport);
+    update(rowRect(row).toAlignedRect());
+    if (QAccessible::isActive() && hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(row);
+        QAccessible::updateAccessibility(&focus);
+    }
+    const IssueRef issue = m_issues.at(row);
+    const bool extend = m_controller.shiftPressed;
+    if (issue->selected && (extend || m_controller.selectedIssues.size() == 1))
+        return;
+    if (!extend)
+        m_controller.removeIssueSelection();
+    activateRow(row);
+}
+
+void IssueListView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) {
+        event->ignore();
+        return;
+    }
+    const int page = std::max(1, static_cast<int>(m_scroll->viewportExtent() / RowGeometry::pitch));
+    switch (event->key()) {
+    case Qt::Key_Down:
+        moveCurrentTo(m_current < 0 ? 0 : m_current + 1);
+        break;
+    case Qt::Key_Up:
+        moveCurrentTo(m_current < 0 ? 0 : m_current - 1);
+        break;
+    case Qt::Key_Home:
+        moveCurrentTo(0);
+        break;
+    case Qt::Key_End:
+        moveCurrentTo(static_cast<int>(m_issues.size()) - 1);
+        break;
+    case Qt::Key_PageDown:
+        moveCurrentTo(std::max(0, m_current) + page);
+        break;
+    case Qt::Key_PageUp:
+        moveCurrentTo(std::max(0, m_current) - page);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (m_current < 0)
+            moveCurrentTo(0);
+        else
+            activateRow(m_current);
+        break;
+    default:
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void IssueListView::focusInEvent(QFocusEvent *)
+{
+    if (m_current >= 0)
+        update(rowRect(m_current).toAlignedRect());
+}
+
+void IssueListView::focusOutEvent(QFocusEvent *)
+{
+    if (m_current >= 0)
+        update(rowRect(m_current).toAlignedRect());
 }
 
 void IssueListView::wheelEvent(QWheelEvent *event)

@@ -14,6 +14,10 @@ namespace velmo {
 // The task list left of the chart: the "Tasks" heading, then one row per issue
 // in the chart's order, scrolled together with the bars. A click on a row
 // scrolls the chart to the task's start and selects it. Draws only visible rows.
+//
+// Keyboard: the list takes the focus; Up/Down, Home/End and Page Up/Down move
+// to a row and select its task (with Shift held, add it to the selection),
+// Return, Enter or Space do what a click on the row does.
 class IssueListView : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +33,8 @@ public:
     void setBottomInset(int inset);
 
     int rowCount() const { return static_cast<int>(m_issues.size()); }
+    // The row the keyboard is on, or -1.
+    int currentRow() const { return m_current; }
     QString rowTitle(int row) const;
     bool rowSelected(int row) const;
     // The row's place in this widget.
@@ -41,10 +47,15 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void updateExtents();
     QRectF rowRect(int row) const;
+    // Makes row the keyboard's row, scrolled into view, its task selected.
+    void moveCurrentTo(int row);
 
     GanttChartController &m_controller;
     std::shared_ptr<ScrollPosition> m_scroll;
@@ -54,6 +65,7 @@ private:
     ElidedTitles m_titles;
     QFont m_headingFont;
     int m_bottomInset = 0;
+    int m_current = -1;
     bool m_pressed = false;
     bool m_dragging = false;
     QPointF m_pressPos;

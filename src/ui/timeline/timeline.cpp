@@ -248,7 +248,7 @@ void Timeline::followTaskLists()
     if (hadBars && leftDay.isValid())
         gantt.chartScrollController->jumpTo(gantt.scale().x(leftDay));
     else if (hadChart || isVisible())
-        gantt.chartScrollController->jumpTo(gantt.scale().x(gantt.issues.first()->startTime));
+        gantt.chartScrollController->jumpTo(gantt.scale().x(ChartDateRange::openingDay(gantt.issues)));
 }
 
 void Timeline::watchNavigation()

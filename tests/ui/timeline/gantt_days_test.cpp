@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace velmo;
 using velmo::test::makeIssue;
 
@@ -116,17 +118,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct RangeCase {
     const char *name;
+    QDate earliestStart;
     QDate latestEnd;
     QDate chartStart, chartEnd;
 };
 
 class ChartRange : public ::testing::TestWithParam<RangeCase> {};
 
-TEST_P(ChartRange, FollowsTheLatestEnd)
+TEST_P(ChartRange, CoversEveryTaskFromTheLatestEnd)
 {
     auto &c = test::freshGantt();
-    // The earliest start plays no part; a bar without dates neither.
-    IssueList issues{makeIssue("early", day(2019, 5, 5), day(2019, 5, 6)),
+    // A bar without dates plays no part.
+    IssueList issues{makeIssue("early", GetParam().earliestStart, GetParam().earliestStart.addDays(1)),
                      makeIssue("latest", GetParam().latestEnd.addDays(-3), GetParam().latestEnd),
                      makeIssue("undated", QDate(), QDate())};
     ChartDateRange range(c);
@@ -138,17 +141,52 @@ TEST_P(ChartRange, FollowsTheLatestEnd)
     EXPECT_EQ(c.chartDays.size(), GetParam().chartStart.daysTo(GetParam().chartEnd) + 1);
     EXPECT_EQ(c.chartDays.first(), GetParam().chartStart);
     EXPECT_EQ(c.chartDays.last(), GetParam().chartEnd);
-    // A task that ended long before the latest end has no day on the chart.
-    EXPECT_EQ(c.calculateRemainingWidth(day(2019, 5, 5), day(2019, 5, 6)), 0);
+    // Every task has its days on the chart, the earliest one too.
+    EXPECT_EQ(c.calculateRemainingWidth(issues[0]->startTime, issues[0]->endTime), 2);
+    EXPECT_EQ(c.calculateRemainingWidth(issues[1]->startTime, issues[1]->endTime), 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ChartRange,
-                         ::testing::Values(RangeCase{"MidYear", day(2024, 6, 30), day(2024, 1, 1), day(2025, 6, 25)},
-                                           RangeCase{"JanuaryEnd", day(2024, 1, 5), day(2023, 7, 1),
-                                                     day(2024, 12, 30)},
-                                           RangeCase{"DecemberEnd", day(2024, 12, 25), day(2024, 6, 1),
-                                                     day(2025, 12, 20)}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChartRange,
+    ::testing::Values(
+        // An earliest start within the 180 days before the latest end leaves the range as it was.
+        RangeCase{"MidYear", day(2024, 5, 5), day(2024, 6, 30), day(2024, 1, 1), day(2025, 6, 25)},
+        RangeCase{"JanuaryEnd", day(2023, 12, 5), day(2024, 1, 5), day(2023, 7, 1), day(2024, 12, 30)},
+        RangeCase{"DecemberEnd", day(2024, 6, 1), day(2024, 12, 25), day(2024, 6, 1), day(2025, 12, 20)},
+        // An earlier start opens the chart on the month a month before it.
+        RangeCase{"YearsEarlier", day(2019, 5, 5), day(2024, 6, 30), day(2019, 4, 1), day(2025, 6, 25)},
+        RangeCase{"OneDayEarlier", day(2023, 12, 31), day(2024, 6, 30), day(2023, 12, 1), day(2025, 6, 25)},
+        // The chart keeps to the years a bar can lie in.
+        RangeCase{"FirstYear", day(1900, 1, 1), day(1900, 3, 1), day(1900, 1, 1), day(1901, 2, 24)},
+        RangeCase{"LastYear", day(2200, 12, 1), day(2200, 12, 31), day(2200, 7, 1), day(2200, 12, 31)}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct OpeningCase {
+    const char *name;
+    std::vector<QDate> starts;
+    QDate opening;
+};
+
+class ChartOpening : public ::testing::TestWithParam<OpeningCase> {};
+
+TEST_P(ChartOpening, IsTheFirstStartOfTheBulk)
+{
+    IssueList issues;
+    int n = 0;
+    for (const QDate &start : GetParam().starts)
+        issues.append(makeIssue(std::to_string(n++).c_str(), start, start.addDays(2)));
+    EXPECT_EQ(ChartDateRange::openingDay(issues), GetParam().opening);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChartOpening,
+    ::testing::Values(OpeningCase{"None", {}, QDate()},
+                      OpeningCase{"One", {day(2024, 3, 1)}, day(2024, 3, 1)},
+                      OpeningCase{"CloseTogether", {day(2024, 3, 9), day(2024, 3, 1), day(2025, 8, 1)}, day(2024, 3, 1)},
+                      OpeningCase{"OneFarBefore", {day(1900, 1, 1), day(2024, 3, 1), day(2024, 3, 5)}, day(2024, 3, 1)},
+                      OpeningCase{"OneFarAfter", {day(2100, 1, 1), day(2024, 3, 1), day(2024, 3, 5)}, day(2024, 3, 1)},
+                      OpeningCase{"TwoYearsApartStayTogether", {day(2022, 3, 2), day(2024, 3, 1)}, day(2022, 3, 2)}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ChartRange, StoredDateTextsBecomeDays)
 {

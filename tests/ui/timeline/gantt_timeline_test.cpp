@@ -5,7 +5,7 @@
 #include "controllers/profile_controller.h"
 #include "controllers/project_controller.h"
 #include "core/store_test_fixture.h"
-#include "gantt_fixture.h"
+#include "timeline_screen_fixture.h"
 #include "shell/navigator.h"
 #include "state/platform.h"
 #include "state/service_locator.h"
@@ -32,60 +32,14 @@ using namespace velmo;
 
 namespace {
 
+using test::timelineTask;
+
 Entry task(const char *id, const char *start, const char *end, const char *status = "todo")
 {
-    return {{QStringLiteral("taskID"), QString::fromUtf8(id)},
-            {QStringLiteral("taskTitle"), QStringLiteral("Task %1").arg(QString::fromUtf8(id))},
-            {QStringLiteral("startDate"), QString::fromUtf8(start)},
-            {QStringLiteral("endDate"), QString::fromUtf8(end)},
-            {QStringLiteral("status"), QString::fromUtf8(status)}};
+    return timelineTask(id, start, end, status);
 }
 
-class TimelineScreen : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        test::resetServices();
-        auto platform = std::make_shared<Platform>();
-        platform->store = harness.store;
-        ServiceLocator::instance().put(platform, true);
-        ServiceLocator::instance().findOrCreate<ProfileController>();
-        projects = ServiceLocator::instance().findOrCreate<ProjectController>();
-        projects->pointAt(QStringLiteral("dep1"), QStringLiteral("prj1"), QStringLiteral("me"));
-        test::seedMembers(*projects, *harness.store, {{{QStringLiteral("uid"), QStringLiteral("me")}}});
-        test::freshGantt();
-    }
-    void TearDown() override
-    {
-        screen.reset();
-        QApplication::processEvents();
-        test::resetServices();
-    }
-    Timeline &open()
-    {
-        screen = std::make_unique<Timeline>();
-        screen->resize(1600, 1000);
-        screen->show();
-        QApplication::processEvents();
-        return *screen;
-    }
-    // Stores the tasks in the signed-in user's copy of the project.
-    void store(std::initializer_list<Entry> tasks) { store(QList<Entry>(tasks)); }
-    void store(const QList<Entry> &tasks)
-    {
-        for (const Entry &t : tasks) {
-            const QString id = t.value(QStringLiteral("taskID")).toString();
-            test::runTask(harness.store->replace(
-                paths::tasks(QStringLiteral("me"), QStringLiteral("dep1"), QStringLiteral("prj1")).document(id), t));
-        }
-    }
-    // Loads the task lists the way the program does and waits for the end of the load.
-    void load() { test::runTask(projects->getProjectTasks()); }
-
-    test::StoreHarness harness;
-    std::shared_ptr<ProjectController> projects;
-    std::unique_ptr<Timeline> screen;
-};
+class TimelineScreen : public test::TimelineScreenFixture {};
 
 struct ListsCase {
     const char *name;
