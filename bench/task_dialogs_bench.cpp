@@ -2,10 +2,12 @@
 //
 //   OpenEditDialog10k      building and opening the dialog to its first drawn frame
 //                          (goal < 16 ms)
+//   OpenEditDialog0        the same for a task without deliverables (what the list adds)
 //   RemoveDeliverable10k   removing one deliverable from its list, to the next drawn
 //                          frame (goal < 16 ms)
 //
-// The mean figures are printed after the run against the goal.
+// The mean wall and UI-thread CPU figures are printed after the run against the
+// goal; on a loaded machine the thread CPU time is the steadier of the two.
 #include "bench_support.h"
 
 #include "controllers/profile_controller.h"
@@ -27,6 +29,8 @@
 #include <QPixmap>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,7 +42,21 @@ namespace {
 
 constexpr int kDeliverables = 10000;
 
-Task bigTask()
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+struct Figure {
+    double wall = 0;
+    double cpu = 0;
+    int runs = 0;
+};
+std::map<std::string, Figure> figures;
+
+Task bigTask(int deliverables = kDeliverables)
 {
     Task t;
     t.taskID = u"t1"_s;
@@ -47,7 +65,7 @@ Task bigTask()
     t.status = TaskStatus::Todo;
     t.startDate = u"2030/1/2"_s;
     t.endDate = u"2030/2/3"_s;
-    for (int i = 0; i < kDeliverables; ++i) {
+    for (int i = 0; i < deliverables; ++i) {
         t.deliverables.append(QVariantMap{{u"urlDownload"_s, u"file:///d/%1/drawing-%1.pdf"_s.arg(i)},
                                           {u"filename"_s, u"drawing-%1.pdf"_s.arg(i)}});
     }
@@ -66,6 +84,7 @@ struct World {
     std::shared_ptr<ProjectController> controller;
     std::unique_ptr<MainWindow> window;
     Task task = bigTask();
+    Task smallTask = bigTask(0);
 
     World()
     {
@@ -81,7 +100,6 @@ struct World {
 };
 
 World *world = nullptr;
-std::map<std::string, double> meanMs;
 
 void closeDialog(EditTaskPopup *dialog)
 {
@@ -90,43 +108,56 @@ void closeDialog(EditTaskPopup *dialog)
     QCoreApplication::processEvents();
 }
 
-void OpenEditDialog10k(benchmark::State &state)
+void openEditDialog(benchmark::State &state, const char *name, const Task &task)
 {
-    double total = 0;
+    Figure &f = figures[name];
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        EditTaskPopup *dialog = editTaskPopUp(world->controller, world->task);
+        const double cpu = threadCpuMs();
+        EditTaskPopup *dialog = editTaskPopUp(world->controller, task);
         drawFrame(world->window.get());
         const double ms = double(timer.nsecsElapsed()) / 1e6;
-        total += ms;
+        f.cpu += threadCpuMs() - cpu;
+        f.wall += ms;
+        ++f.runs;
         state.SetIterationTime(ms / 1000.0);
-        state.PauseTiming();
-        if (dialog->parts().deliverables->entries().size() != kDeliverables)
+        if (dialog->parts().deliverables->entries().size() != task.deliverables.size())
             state.SkipWithError("the dialog lost deliverables");
         closeDialog(dialog);
-        state.ResumeTiming();
     }
-    meanMs[state.name()] = total / double(state.iterations());
+}
+
+void OpenEditDialog10k(benchmark::State &state)
+{
+    openEditDialog(state, "OpenEditDialog10k", world->task);
 }
 BENCHMARK(OpenEditDialog10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void OpenEditDialog0(benchmark::State &state)
+{
+    openEditDialog(state, "OpenEditDialog0", world->smallTask);
+}
+BENCHMARK(OpenEditDialog0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void RemoveDeliverable10k(benchmark::State &state)
 {
     EditTaskPopup *dialog = editTaskPopUp(world->controller, world->task);
     drawFrame(world->window.get());
     DeliverableListModel *model = dialog->parts().deliverables->model();
-    double total = 0;
+    Figure &f = figures["RemoveDeliverable10k"];
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
+        const double cpu = threadCpuMs();
         model->removeEntry(0);
         drawFrame(world->window.get());
         const double ms = double(timer.nsecsElapsed()) / 1e6;
-        total += ms;
+        f.cpu += threadCpuMs() - cpu;
+        f.wall += ms;
+        ++f.runs;
         state.SetIterationTime(ms / 1000.0);
     }
-    meanMs[state.name()] = total / double(state.iterations());
     closeDialog(dialog);
 }
 BENCHMARK(RemoveDeliverable10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
@@ -147,8 +178,18 @@ int main(int argc, char **argv)
         world = nullptr;
     }
     std::printf("\n");
-    for (const auto &[name, ms] : meanMs)
-        std::printf("%-40s mean %7.2f ms  (goal < 16 ms) %s\n", name.c_str(), ms, ms < 16 ? "met" : "MISSED");
+    std::printf("goal: under one frame (16 ms)\n");
+    for (const auto &[name, f] : figures) {
+        if (f.runs == 0)
+            continue;
+        const double cpu = f.cpu / f.runs;
+        const double wall = f.wall / f.runs;
+        std::printf("%-24s mean UI-thread CPU %7.2f ms %-6s  mean wall %7.2f ms %s\n", name.c_str(), cpu,
+                    cpu < 16 ? "met" : "MISSED", wall, wall < 16 ? "met" : "MISSED");
+    }
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) > 0)
+        std::printf("load average during the run: %.1f\n", load[0]);
     ServiceLocator::instance().reset();
     benchmark::Shutdown();
     return 0;

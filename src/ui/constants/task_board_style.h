@@ -133,6 +133,7 @@ inline constexpr int progressBarMinHeight = 20;
 inline constexpr int uploadTileMaxWidth = 200;
 inline constexpr int uploadTileSpacing = 20;
 inline constexpr qreal uploadAreaShare = 0.20; // of the window width and height
+inline constexpr int uploadAreaMinWidth = 200; // in a narrow dialog
 inline constexpr int areaTextSize = 15;
 
 // The add-deliverables dialog

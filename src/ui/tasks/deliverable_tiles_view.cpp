@@ -57,15 +57,19 @@ DeliverableTilesView::DeliverableTilesView(DeliverableListModel *model, QWidget 
 
 void DeliverableTilesView::fitTilesTo(int width)
 {
+    // Whole grid cells across the width: a cell wider than the room left in a
+    // row would start a new row.
     const int spacing = taskdialog::uploadTileSpacing;
     const int room = qMax(1, width);
     const int columns = qMax(1, static_cast<int>(std::ceil(double(room) / (taskdialog::uploadTileMaxWidth + spacing))));
-    const int tileWidth = qBound(40, (room - spacing * (columns - 1)) / columns, taskdialog::uploadTileMaxWidth);
+    const int cell = room / columns;
+    const int tileWidth = qBound(40, cell - spacing, taskdialog::uploadTileMaxWidth);
     const QSize tile(tileWidth, tileWidth / 2);
-    if (tile == m_delegate->tileSize() && gridSize() == tile + QSize(spacing, spacing))
+    const QSize grid(qMax(cell, tileWidth), tile.height() + spacing);
+    if (tile == m_delegate->tileSize() && gridSize() == grid)
         return;
     m_delegate->setTileSize(tile);
-    setGridSize(tile + QSize(spacing, spacing));
+    setGridSize(grid);
     placeRemoveButton();
 }
 
@@ -122,6 +126,10 @@ void DeliverableTilesView::moveEvent(QMoveEvent *event)
 void DeliverableTilesView::resizeEvent(QResizeEvent *event)
 {
     QListView::resizeEvent(event);
+    // A wrapping list lays out rows in the width left beside a vertical scroll
+    // bar, shown or not.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    fitTilesTo(maximumViewportSize().width() - bar - 1);
     placeRemoveButton();
 }
 

@@ -24,7 +24,8 @@ public:
     DeliverableTileDelegate *tileDelegate() const { return m_delegate; }
     // The button that removes the current tile's entry.
     QToolButton *removeButton() const { return m_remove; }
-    // Sizes the tiles (at most 200 px wide, twice as wide as high, 20 px apart) for this width.
+    // Sizes the tiles (at most 200 px wide, twice as wide as high, 20 px apart)
+    // for this width of the viewport; the view does so whenever it is resized.
     void fitTilesTo(int width);
     void removeAt(int row);
 

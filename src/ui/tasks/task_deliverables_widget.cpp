@@ -197,9 +197,10 @@ void TaskDeliverablesWidget::refresh()
     const bool files = face == Face::Files;
     const QSize area(qRound(window.width() * taskdialog::uploadAreaShare),
                      qRound(window.height() * taskdialog::uploadAreaShare));
-    m_filesPage->setFixedSize(files ? area : QSize(0, 0));
-    if (files)
-        m_tiles->fitTilesTo(area.width() - m_attach->sizeHint().width() - 24);
+    // A fifth of the window's width where the dialog has room for it.
+    m_filesPage->setMinimumSize(files ? QSize(qMin(area.width(), taskdialog::uploadAreaMinWidth), area.height())
+                                      : QSize(0, 0));
+    m_filesPage->setMaximumSize(files ? area : QSize(0, 0));
 }
 
 TaskDeliverablesWidget *taskDeliverablesWidget(std::shared_ptr<ProjectController> controller,

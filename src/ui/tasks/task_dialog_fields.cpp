@@ -100,16 +100,27 @@ void TaskFieldRow::relayout()
     m_beside = beside;
     m_grid->removeWidget(m_label);
     m_grid->removeWidget(m_field);
+    if (m_rest) {
+        m_grid->removeItem(m_rest);
+        delete m_rest;
+    }
+    // The field fills its column up to its own width; what is left goes to an
+    // empty column after it, so that the field stays at the start.
+    m_rest = new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
     if (beside) {
         m_label->setFixedWidth(labelWidth);
         m_grid->addWidget(m_label, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
         m_grid->addWidget(m_field, 0, 1, Qt::AlignVCenter);
+        m_grid->addItem(m_rest, 0, 2);
+        m_grid->setColumnStretch(0, 0);
         m_grid->setColumnStretch(1, 1);
     } else {
         m_label->setMinimumWidth(0);
         m_label->setMaximumWidth(QWIDGETSIZE_MAX);
-        m_grid->addWidget(m_label, 0, 0, Qt::AlignLeft);
+        m_grid->addWidget(m_label, 0, 0, 1, 2, Qt::AlignLeft);
         m_grid->addWidget(m_field, 1, 0);
+        m_grid->addItem(m_rest, 1, 1);
+        m_grid->setColumnStretch(0, 1);
         m_grid->setColumnStretch(1, 0);
     }
 }
@@ -339,13 +350,16 @@ void TaskRadioGroup::relayout()
                      - taskdialog::radioLabelGap;
     const int labelWidth = wide ? qMin(qRound(window.width() * taskdialog::radioLabelShare), room) : room;
     for (QLabel *caption : m_labels) {
-        // Never narrower than its longest word, which would be cut.
-        int longestWord = 0;
+        // One line where that fits in the label's width, else wrapped at that
+        // width; never narrower than its longest word, which would be cut.
         const QFontMetrics metrics(caption->font());
+        int longestWord = 0;
         for (const QString &word : caption->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
             longestWord = qMax(longestWord, metrics.horizontalAdvance(word) + 2);
-        caption->setMinimumWidth(longestWord);
-        caption->setMaximumWidth(qMax(longestWord, labelWidth));
+        const int oneLine = metrics.horizontalAdvance(caption->text()) + 2;
+        const int shown = qMax(longestWord, qMin(oneLine, labelWidth));
+        caption->setMinimumWidth(shown);
+        caption->setMaximumWidth(shown);
     }
 }
 

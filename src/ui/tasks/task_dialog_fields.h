@@ -14,6 +14,7 @@ class QButtonGroup;
 class QGridLayout;
 class QLabel;
 class QRadioButton;
+class QSpacerItem;
 
 namespace velmo {
 
@@ -44,6 +45,7 @@ private:
     QWidget *m_field = nullptr;
     QPointer<QWidget> m_widthSource;
     QGridLayout *m_grid = nullptr;
+    QSpacerItem *m_rest = nullptr;
     bool m_beside = true;
     bool m_placed = false;
 };
