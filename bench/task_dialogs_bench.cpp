@@ -108,20 +108,28 @@ void closeDialog(EditTaskPopup *dialog)
     QCoreApplication::processEvents();
 }
 
+// Runs step and draws the next frame; adds its wall and UI-thread time to f.
+template<typename Step>
+void timeToFrame(benchmark::State &state, Figure &f, Step step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const double cpu = threadCpuMs();
+    step();
+    drawFrame(world->window.get());
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    f.cpu += threadCpuMs() - cpu;
+    f.wall += ms;
+    ++f.runs;
+    state.SetIterationTime(ms / 1000.0);
+}
+
 void openEditDialog(benchmark::State &state, const char *name, const Task &task)
 {
     Figure &f = figures[name];
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        const double cpu = threadCpuMs();
-        EditTaskPopup *dialog = editTaskPopUp(world->controller, task);
-        drawFrame(world->window.get());
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
-        f.cpu += threadCpuMs() - cpu;
-        f.wall += ms;
-        ++f.runs;
-        state.SetIterationTime(ms / 1000.0);
+        EditTaskPopup *dialog = nullptr;
+        timeToFrame(state, f, [&] { dialog = editTaskPopUp(world->controller, task); });
         if (dialog->parts().deliverables->entries().size() != task.deliverables.size())
             state.SkipWithError("the dialog lost deliverables");
         closeDialog(dialog);
@@ -146,18 +154,8 @@ void RemoveDeliverable10k(benchmark::State &state)
     drawFrame(world->window.get());
     DeliverableListModel *model = dialog->parts().deliverables->model();
     Figure &f = figures["RemoveDeliverable10k"];
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        const double cpu = threadCpuMs();
-        model->removeEntry(0);
-        drawFrame(world->window.get());
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
-        f.cpu += threadCpuMs() - cpu;
-        f.wall += ms;
-        ++f.runs;
-        state.SetIterationTime(ms / 1000.0);
-    }
+    for (auto _ : state)
+        timeToFrame(state, f, [&] { model->removeEntry(0); });
     closeDialog(dialog);
 }
 BENCHMARK(RemoveDeliverable10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);

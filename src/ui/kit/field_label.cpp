@@ -109,7 +109,8 @@ void nameFieldByLabel(QWidget *field, const QString &label)
         control->setProperty(kNamedByLabel, true);
         // An interface made before (when the drop-down got its first name) is
         // dropped, so that the next look-up makes the labelled one.
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(control)));
+        if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(control))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     }
     control->setAccessibleName(name);
     if (control != field && !qobject_cast<PopUpTextField *>(field))

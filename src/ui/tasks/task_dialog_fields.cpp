@@ -266,7 +266,6 @@ TaskRadioGroup::TaskRadioGroup(const QList<std::pair<QString, int>> &choices, in
                                QWidget *dialog, QWidget *parent)
     : QWidget(parent), m_value(value), m_heightShare(heightShare), m_dialog(dialog)
 {
-    setAccessibleName(QString());
     m_group = new QButtonGroup(this);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
