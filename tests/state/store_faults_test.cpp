@@ -268,11 +268,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MembersFixture, FailedDeliverableUploadIsToldAndAddsNothing)
 {
     QSignalSpy told(&snackBars(), &SnackBarPresenter::shown);
-    projects->uploadTaskDeliverables({platformFixture.dir() + u"/no such file.pdf"_s});
+    QList<QVariantMap> added;
+    projects->uploadTaskDeliverables({platformFixture.dir() + u"/no such file.pdf"_s},
+                                     [&added](const QVariantMap &entry) { added.append(entry); });
     ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }));
     EXPECT_EQ(told.at(0).at(2).toString(), kFailed);
     EXPECT_FALSE(told.at(0).at(0).toBool());
-    EXPECT_TRUE(projects->deliverableFiles.isEmpty());
+    EXPECT_TRUE(added.isEmpty());
     EXPECT_FALSE(projects->deliverableUploadStarting());
     EXPECT_FALSE(projects->deliverableUploadFinishing());
     EXPECT_FALSE(QDir(platformFixture.dir() + u"/files/taskDeliverables"_s).exists() &&

@@ -4,6 +4,7 @@
 #include "models/comment.h"
 #include "models/project.h"
 #include "models/task.h"
+#include "models/task_draft.h"
 #include "models/user.h"
 #include "state/controller.h"
 #include "state/rx.h"
@@ -44,18 +45,12 @@ public:
     RxList<Asset> assets;
     RxList<QString> assetCategories;
     Rx<QString> selectedAssetCategory{QString()};
-    RxList<Entry> deliverableFiles;
     RxList<Entry> assetFiles;
     RxMap<QString, int> commentFileProgress;
     RxMap<QString, int> assetFileProgress;
     Rx<int> notesFilter{1};
-    Rx<int> selectedPriority{1};
-    Rx<int> deliverableAnswer{1};
     Rx<double> uploadProgress{0.0};
-    Rx<QString> selectedPhase{QString()};
     Rx<QString> notesSearchText{QString()};
-    Rx<QString> selectedPilot{QString()};
-    Rx<QString> selectedCopilot{QString()};
 
     // ----- the open project -----
 
@@ -148,6 +143,19 @@ public:
     // asks for them and completes it with addToCompleted.
     MoveResult moveTask(const QString &taskID, TaskStatus to);
 
+    // ----- the task dialogs' intents -----
+
+    // The draft a new add-task dialog starts from: phase "3D Design", nothing typed,
+    // no deliverables, and the priority and deliverable answer of the last task
+    // written from a dialog (1 and 1 before the first).
+    TaskDraft newTaskDraft() const;
+    // "Add Task": creates draft.newTask() in the given status (as addNewTask does)
+    // and remembers its priority and answer for the next add dialog.
+    QCoro::Task<> addNewTask(TaskDraft draft, TaskStatus status);
+    // "Edit Task": writes draft.editedTask(current) (as updateTask does) and
+    // remembers its priority and answer for the next add dialog.
+    QCoro::Task<> updateTask(Task current, TaskDraft draft);
+
     // A task dialog's save is being started; the board shows its busy text meanwhile.
     const Rx<bool> &taskSaving() const { return m_taskSaving; }
     // getProjectTasks is reading the lists.
@@ -186,6 +194,10 @@ private:
     Rx<bool> m_tasksLoading{false};
     Rx<bool> m_tasksLoadFailed{false};
 
+    qint64 m_lastPriorityLevel = 1;
+    qint64 m_lastDeliverableAnswer = 1;
+    void rememberChoices(const TaskDraft &draft);
+
     int m_pendingTaskWrites = 0;
     static QCoro::Task<> awaitTaskWrites(std::shared_ptr<ProjectController> self, std::vector<StartedWrite> writes);
     // Leaves the fan-out's started writes running under awaitTaskWrite, then
@@ -199,16 +211,19 @@ private:
 public:
     // ----- deliverables -----
 
+    // Receives the {"urlDownload", "filename"} entry of each finished upload, in the
+    // order the uploads finish. The dialog that asked keeps the entries.
+    using DeliverableSink = std::function<void(const Entry &entry)>;
     // Lets the user pick files and uploads them into "taskDeliverables/"; each finished
-    // upload appends {"urlDownload", "filename"} to deliverableFiles. A cancelled pick does nothing.
-    QCoro::Task<> addTaskDeliverables();
+    // upload hands its entry to onUploaded. A cancelled pick does nothing.
+    QCoro::Task<> addTaskDeliverables(DeliverableSink onUploaded);
     // The uploads of addTaskDeliverables for files already picked: one upload per file
     // name (a later path with the name of an earlier one takes its place), all side by side.
-    void uploadTaskDeliverables(QStringList localPaths);
+    void uploadTaskDeliverables(QStringList localPaths, DeliverableSink onUploaded);
 
 private:
     static QCoro::Task<> uploadTaskDeliverable(std::shared_ptr<ProjectController> self, QString localPath,
-                                               QString fileName);
+                                               QString fileName, DeliverableSink onUploaded);
 
 public:
 

@@ -24,7 +24,7 @@ const QString kDeliverablesFolder = u"taskDeliverables"_s;
 
 } // namespace
 
-QCoro::Task<> ProjectController::addTaskDeliverables()
+QCoro::Task<> ProjectController::addTaskDeliverables(DeliverableSink onUploaded)
 {
     // The desktop's file picker, opened without a nested event loop; a cancelled pick does nothing.
     const auto picker = ServiceLocator::instance().find<FilePicker>();
@@ -33,23 +33,23 @@ QCoro::Task<> ProjectController::addTaskDeliverables()
         co_return;
     }
     std::weak_ptr<ProjectController> weak = weak_from_this();
-    picker->pickFiles(u"Select deliverables"_s, this, [weak](const QStringList &picked) {
+    picker->pickFiles(u"Select deliverables"_s, this, [weak, onUploaded](const QStringList &picked) {
         auto self = weak.lock();
         if (self && !picked.isEmpty())
-            self->uploadTaskDeliverables(picked);
+            self->uploadTaskDeliverables(picked, onUploaded);
     });
     co_return;
 }
 
-void ProjectController::uploadTaskDeliverables(QStringList localPaths)
+void ProjectController::uploadTaskDeliverables(QStringList localPaths, DeliverableSink onUploaded)
 {
     auto self = shared_from_this();
     for (const auto &[name, path] : filesByName(localPaths))
-        uploadTaskDeliverable(self, path, name);
+        uploadTaskDeliverable(self, path, name, onUploaded);
 }
 
 QCoro::Task<> ProjectController::uploadTaskDeliverable(std::shared_ptr<ProjectController> self, QString localPath,
-                                                       QString fileName)
+                                                       QString fileName, DeliverableSink onUploaded)
 {
     self->deliverableUploadStarting = true;
     std::unique_ptr<FileUpload> upload;
@@ -88,7 +88,8 @@ QCoro::Task<> ProjectController::uploadTaskDeliverable(std::shared_ptr<ProjectCo
     try {
         const QUrl url = co_await files->downloadUrl(upload->objectName());
         const QString storedName = upload->objectName().section(QLatin1Char('/'), -1);
-        self->deliverableFiles.append(Entry{{u"urlDownload"_s, url.toString()}, {u"filename"_s, storedName}});
+        if (onUploaded)
+            onUploaded(Entry{{u"urlDownload"_s, url.toString()}, {u"filename"_s, storedName}});
     } catch (const std::exception &) {
         showErrorSnackBar(kSomethingWentWrong);
     }

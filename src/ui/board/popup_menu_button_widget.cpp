@@ -51,24 +51,12 @@ void runTaskMenuEntry(const std::shared_ptr<ProjectController> &controller, cons
     case 1:
     case 2:
         if (controller->moveTask(task.taskID, moveTarget(task.status, value))
-            == ProjectController::MoveResult::NeedsDeliverables) {
-            controller->deliverableFiles.clear();
+            == ProjectController::MoveResult::NeedsDeliverables)
             addTaskDeliverableDialog(controller, task);
-        }
         break;
-    case 3: {
-        QList<Entry> files;
-        for (const QVariant &d : task.deliverables) {
-            if (d.typeId() == QMetaType::QVariantMap)
-                files.append(d.toMap());
-        }
-        controller->deliverableFiles.set(files);
-        controller->selectedPhase = QString();
-        controller->selectedPriority = static_cast<int>(task.priorityLevel);
-        controller->deliverableAnswer = static_cast<int>(task.isDeliverableNeededForCompletion);
+    case 3:
         editTaskPopUp(controller, task);
         break;
-    }
     case 4:
         controller->deleteProjectTask(task.status, task.taskID);
         break;

@@ -2,6 +2,7 @@
 
 #include "constants/colors.h"
 #include "constants/tile_grids.h"
+#include "kit/field_label.h"
 #include "kit/auto_size_text.h"
 #include "kit/current_theme.h"
 #include "kit/pop_up_close_button.h"
@@ -82,6 +83,7 @@ QWidget *FormPopupFrame::makeRow(const QString &label, QWidget *field, QWidget *
     text->setFixedWidth(kLabelWidth);
     row->addWidget(text, 0, Qt::AlignTop);
     field->setParent(rowWidget);
+    nameFieldByLabel(field, label);
     row->addWidget(field, 0, Qt::AlignTop | Qt::AlignLeft);
     row->addStretch(1);
     return rowWidget;

@@ -33,6 +33,8 @@ QScrollArea *scrolling(QWidget *content, QWidget *parent)
     auto *scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // The halves are fitted to the dialog's width: nothing scrolls sideways.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
     // setWidget() makes the content paint a background; the dialog's shows through instead.
     scroll->viewport()->setAutoFillBackground(false);
@@ -53,12 +55,34 @@ QLabel *caption(const QString &text, QWidget *parent)
 
 } // namespace
 
+bool TaskDialogParts::sideBySide() const
+{
+    auto *halves = content ? qobject_cast<QBoxLayout *>(content->layout()) : nullptr;
+    return halves && halves->direction() == QBoxLayout::LeftToRight;
+}
+
+TaskDraft TaskDialogParts::draft(TaskDraft base) const
+{
+    base.taskTitle = name->text();
+    base.phase = phase->chosenPhase();
+    base.taskDescription = description->text();
+    base.pilot = pilot->text();
+    base.copilot = copilot->text();
+    base.startDate = startDate->text();
+    base.endDate = endDate->text();
+    base.priorityLevel = priority->value();
+    base.deliverableAnswer = answer->value();
+    base.deliverables = deliverables->entries();
+    return base;
+}
+
 TaskDialogParts buildTaskDialog(TaskDialogFrame *frame, const std::shared_ptr<ProjectController> &controller,
-                                const Task *current, const QString &defaultDate,
-                                const QString &buttonLabel, std::function<void()> action)
+                                const Task *current, const TaskDraft &initial, const QString &buttonLabel,
+                                std::function<void()> action)
 {
     TaskDialogParts parts;
     auto *content = new QWidget();
+    parts.content = content;
     auto *halves = new QBoxLayout(QBoxLayout::LeftToRight, content);
     halves->setContentsMargins(0, 0, 0, 0);
     halves->setSpacing(24);
@@ -73,14 +97,14 @@ TaskDialogParts buildTaskDialog(TaskDialogFrame *frame, const std::shared_ptr<Pr
         return current->*member;
     };
     parts.rows.append(titleWidget(&parts.name, opt(&Task::taskTitle), left));
-    parts.rows.append(phaseWidget(controller, &parts.phase, opt(&Task::phase), left));
+    parts.rows.append(phaseWidget(&parts.phase, initial.phase, opt(&Task::phase), left));
     parts.rows.append(descriptionWidget(&parts.description, opt(&Task::taskDescription), left));
-    parts.rows.append(pilotWidget(controller, &parts.pilot, opt(&Task::pilot), left));
-    parts.rows.append(copilotWidget(controller, &parts.copilot, opt(&Task::copilot), left));
-    parts.rows.append(dateSelectorBox(u"Start Date:"_s, current ? current->startDate : defaultDate,
+    parts.rows.append(pilotWidget(controller, &parts.pilot, initial.pilot, opt(&Task::pilot), left));
+    parts.rows.append(copilotWidget(controller, &parts.copilot, initial.copilot, opt(&Task::copilot), left));
+    parts.rows.append(dateSelectorBox(u"Start Date:"_s, current ? current->startDate : initial.defaultDate,
                                       &parts.startDate, frame, left));
-    parts.rows.append(dateSelectorBox(u"End Date:"_s, current ? current->endDate : defaultDate, &parts.endDate,
-                                      frame, left));
+    parts.rows.append(dateSelectorBox(u"End Date:"_s, current ? current->endDate : initial.defaultDate,
+                                      &parts.endDate, frame, left));
     for (TaskFieldRow *row : parts.rows)
         leftColumn->addWidget(row);
     leftColumn->addStretch(1);
@@ -90,39 +114,55 @@ TaskDialogParts buildTaskDialog(TaskDialogFrame *frame, const std::shared_ptr<Pr
     rightColumn->setContentsMargins(0, 0, 8, 0);
     rightColumn->setSpacing(taskdialog::rowSpacing);
     rightColumn->addWidget(caption(u"Please select priority level for this task"_s, right));
-    parts.priority = priorityBox(controller, frame, right);
+    parts.priority = priorityBox(int(initial.priorityLevel), frame, right);
     rightColumn->addWidget(parts.priority);
     rightColumn->addWidget(caption(u"Deliverable needed before completion of this task?"_s, right));
-    parts.answer = deliverableQuestionBox(controller, frame, right);
+    parts.answer = deliverableQuestionBox(int(initial.deliverableAnswer), frame, right);
     rightColumn->addWidget(parts.answer);
-    parts.deliverables = taskDeliverablesWidget(controller, right);
+    parts.deliverables = taskDeliverablesWidget(controller, initial.deliverables, right);
     rightColumn->addWidget(parts.deliverables);
-    auto *buttonRow = new QHBoxLayout();
-    auto *before = new QWidget(right);
+    rightColumn->addStretch(1);
+
+    // The button's row: centred from 800 px of dialog width, at the start below.
+    // It ends the right half while the halves stand side by side, and stays
+    // under the scrolling halves (always in view) when they are stacked.
+    auto *buttonBar = new QWidget(frame);
+    auto *buttonRow = new QHBoxLayout(buttonBar);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    auto *before = new QWidget(buttonBar);
     before->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto *after = new QWidget(right);
+    auto *after = new QWidget(buttonBar);
     after->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    parts.button = popupButton(std::move(action), buttonLabel, right);
+    parts.button = popupButton(std::move(action), buttonLabel, buttonBar);
     buttonRow->addWidget(before);
     buttonRow->addWidget(parts.button);
     buttonRow->addWidget(after);
-    rightColumn->addLayout(buttonRow);
-    rightColumn->addStretch(1);
-    // The halves stand side by side when both fit in the dialog, else the right half
-    // follows the left one. The button is centred from 800 px of dialog width, at
-    // the start of its row below.
-    auto placeHalves = [halves, left, right, before](const QSize &size) {
+
+    halves->addWidget(left, 1);
+    halves->addWidget(right, 1);
+    parts.scroll = scrolling(content, frame);
+    frame->body()->addWidget(parts.scroll, 1);
+    frame->body()->addWidget(buttonBar);
+
+    // The halves stand side by side when both fit in the dialog, else the right
+    // half follows the left one.
+    auto placeHalves = [frame, halves, left, right, rightColumn, buttonBar, before](const QSize &size) {
         const int room = size.width() - 2 * taskdialog::dialogPadding - 16;
         const int needed = left->minimumSizeHint().width() + halves->spacing() + right->minimumSizeHint().width();
-        halves->setDirection(needed <= room ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        const bool sideBySide = needed <= room;
+        halves->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        const bool inRightHalf = buttonBar->parentWidget() == right;
+        if (sideBySide && !inRightHalf) {
+            frame->body()->removeWidget(buttonBar);
+            rightColumn->insertWidget(rightColumn->count() - 1, buttonBar);
+        } else if (!sideBySide && inRightHalf) {
+            rightColumn->removeWidget(buttonBar);
+            frame->body()->addWidget(buttonBar);
+        }
         before->setVisible(size.width() >= sizes::narrowBelow);
     };
     QObject::connect(frame, &TaskDialogFrame::resized, content, placeHalves);
     placeHalves(frame->size());
-
-    halves->addWidget(left, 1);
-    halves->addWidget(right, 1);
-    frame->body()->addWidget(scrolling(content, frame), 1);
     return parts;
 }
 
@@ -134,9 +174,10 @@ AddNewTaskPopup::AddNewTaskPopup(std::shared_ptr<ProjectController> controller, 
                                        qRound(window.height() * taskdialog::addDialogHeightShare));
                       },
                       parent),
-      m_controller(std::move(controller)), m_status(status), m_openingDate(toDateText(QDate::currentDate()))
+      m_controller(std::move(controller)), m_status(status), m_initial(m_controller->newTaskDraft())
 {
-    m_parts = buildTaskDialog(this, m_controller, nullptr, m_openingDate, u"Add Task"_s, [this] { addTask(); });
+    m_initial.defaultDate = toDateText(QDate::currentDate());
+    m_parts = buildTaskDialog(this, m_controller, nullptr, m_initial, u"Add Task"_s, [this] { addTask(); });
 }
 
 void AddNewTaskPopup::addTask()
@@ -146,31 +187,10 @@ void AddNewTaskPopup::addTask()
         return;
     }
     auto controller = m_controller;
-    Task f;
-    f.taskTitle = m_parts.name->text();
-    f.phase = controller->selectedPhase();
-    f.taskDescription = m_parts.description->text();
-    f.pilot = m_parts.pilot->text();
-    f.copilot = m_parts.copilot->text();
-    f.startDate = m_parts.startDate->text().isEmpty() ? m_openingDate : m_parts.startDate->text();
-    f.endDate = m_parts.endDate->text().isEmpty() ? m_openingDate : m_parts.endDate->text();
-    f.priorityLevel = controller->selectedPriority();
-    f.isDeliverableNeededForCompletion = controller->deliverableAnswer();
-    for (const Entry &file : controller->deliverableFiles)
-        f.deliverables.append(file);
+    TaskDraft form = draft();
     const TaskStatus status = m_status;
     dismiss();
-    controller->addNewTask(std::move(f), status);
-
-    m_parts.name->setText(QString());
-    m_parts.description->setText(QString());
-    m_parts.startDate->clear();
-    m_parts.endDate->clear();
-    controller->selectedPilot = QString();
-    controller->selectedCopilot = QString();
-    m_openingDate = toDateText(QDate::currentDate());
-    controller->deliverableFiles.clear();
-    controller->notifyObservers();
+    controller->addNewTask(std::move(form), status);
 }
 
 AddNewTaskPopup *addNewTaskPopUp(TaskStatus status)
@@ -178,8 +198,6 @@ AddNewTaskPopup *addNewTaskPopUp(TaskStatus status)
     auto controller = find<ProjectController>();
     if (!controller)
         return nullptr;
-    controller->deliverableFiles.clear();
-    controller->selectedPhase = u"3D Design"_s;
     auto *popup = new AddNewTaskPopup(controller, status);
     popup->open();
     return popup;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "models/task.h"
+#include "models/task_draft.h"
 #include "tasks/task_dialog_frame.h"
 
 #include <memory>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace velmo {
@@ -34,14 +36,22 @@ struct TaskDialogParts {
     TaskDeliverablesWidget *deliverables = nullptr;
     QWidget *button = nullptr;
     QList<TaskFieldRow *> rows;
+    // The scrolling halves and what they hold.
+    QScrollArea *scroll = nullptr;
+    QWidget *content = nullptr;
+    // The halves stand side by side (else the right one follows the left one).
+    bool sideBySide() const;
+
+    // What the fields hold now, over base (which gives what no field holds).
+    TaskDraft draft(TaskDraft base) const;
 };
 
-// Lays out the two halves of a task dialog in frame. current: the edit dialog's
-// task (its values become the hints), or none for the add dialog, whose dates
-// default to defaultDate.
+// Lays out the two halves of a task dialog in frame, its fields showing
+// initial. current: the edit dialog's task (its values become the hints), or
+// none for the add dialog, whose dates default to initial.defaultDate.
 TaskDialogParts buildTaskDialog(TaskDialogFrame *frame, const std::shared_ptr<ProjectController> &controller,
-                                const Task *current, const QString &defaultDate,
-                                const QString &buttonLabel, std::function<void()> action);
+                                const Task *current, const TaskDraft &initial, const QString &buttonLabel,
+                                std::function<void()> action);
 
 // addNewTaskPopUp's dialog, "Task Details": creates a task in the status of the
 // column whose plus icon opened it.
@@ -53,19 +63,21 @@ public:
     const TaskDialogParts &parts() const { return m_parts; }
     TaskStatus status() const { return m_status; }
     // The date text of the moment the dialog opened (the dates' default).
-    QString openingDate() const { return m_openingDate; }
+    QString openingDate() const { return m_initial.defaultDate; }
+    // The dialog's form as it stands.
+    TaskDraft draft() const { return m_parts.draft(m_initial); }
     // What "Add Task" does.
     void addTask();
 
 private:
     std::shared_ptr<ProjectController> m_controller;
     TaskStatus m_status;
-    QString m_openingDate;
+    TaskDraft m_initial;
     TaskDialogParts m_parts;
 };
 
-// addNewTaskPopUp: empties deliverableFiles, chooses the phase "3D Design" and
-// opens the add dialog for the status.
+// addNewTaskPopUp: opens the add dialog for the status, starting from the
+// controller's new-task draft (phase "3D Design", no deliverables).
 AddNewTaskPopup *addNewTaskPopUp(TaskStatus status);
 // Plugs addNewTaskPopUp into the plus icons of the board.
 void installTaskDialogHooks();

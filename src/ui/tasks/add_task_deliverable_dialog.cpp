@@ -30,7 +30,7 @@ AddTaskDeliverableDialog::AddTaskDeliverableDialog(std::shared_ptr<ProjectContro
     m_text = txt(taskdialog::deliverablesTextWide, u"This task requires deliverables before marking it as complete"_s,
                  {.maxLines = 3}, this);
     body()->addWidget(m_text);
-    m_area = taskDeliverablesWidget(m_controller, this);
+    m_area = taskDeliverablesWidget(m_controller, {}, this);
     body()->addWidget(m_area, 1);
     m_buttons = new QHBoxLayout();
     m_lead = new QWidget(this);
@@ -65,12 +65,13 @@ void AddTaskDeliverableDialog::relayout()
 void AddTaskDeliverableDialog::addToCompleted()
 {
     auto controller = m_controller;
-    if (controller->deliverableFiles.isEmpty()) {
+    const QList<Entry> uploaded = m_area->entries();
+    if (uploaded.isEmpty()) {
         showErrorSnackBar(u"Please upload deliverables first"_s);
         return;
     }
     QVariantList files;
-    for (const Entry &file : controller->deliverableFiles)
+    for (const Entry &file : uploaded)
         files.append(file);
     const QString taskID = m_task.taskID;
     controller->addRequiredTaskDeliverables(files, taskID);

@@ -6,6 +6,7 @@
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velmo {
@@ -26,6 +27,11 @@ DatePickerPopup::DatePickerPopup(std::function<void(const QDate &)> onPicked, QW
     m_calendar->setGridVisible(false);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setAccessibleName(u"Date"_s);
+    // The month buttons show arrows only; a screen reader needs their names.
+    if (auto *previous = m_calendar->findChild<QToolButton *>(u"qt_calendar_prevmonth"_s))
+        previous->setAccessibleName(u"Previous month"_s);
+    if (auto *next = m_calendar->findChild<QToolButton *>(u"qt_calendar_nextmonth"_s))
+        next->setAccessibleName(u"Next month"_s);
     QPalette pal = m_calendar->palette();
     pal.setColor(QPalette::Highlight, colors::accent);
     pal.setColor(QPalette::HighlightedText, colors::white);

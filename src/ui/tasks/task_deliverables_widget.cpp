@@ -1,29 +1,30 @@
 #include "tasks/task_deliverables_widget.h"
 
-#include "board/task_card_layout.h"
 #include "constants/colors.h"
 #include "constants/sizes.h"
 #include "constants/task_board_style.h"
 #include "controllers/project_controller.h"
 #include "kit/current_theme.h"
+#include "kit/field_label.h"
 #include "kit/fonts.h"
 #include "kit/glyph_icon.h"
 #include "kit/loading_indicator.h"
 #include "kit/screen_size.h"
-#include "models/field_reader.h"
+#include "tasks/deliverable_list_model.h"
+#include "tasks/deliverable_tiles_view.h"
 
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace velmo {
 
@@ -54,8 +55,9 @@ void paintText(QWidget *w, const QColor &color)
 
 } // namespace
 
-TaskDeliverablesWidget::TaskDeliverablesWidget(std::shared_ptr<ProjectController> controller, QWidget *parent)
-    : QWidget(parent), m_controller(std::move(controller))
+TaskDeliverablesWidget::TaskDeliverablesWidget(std::shared_ptr<ProjectController> controller,
+                                               QList<QVariantMap> entries, QWidget *parent)
+    : QWidget(parent), m_controller(std::move(controller)), m_model(new DeliverableListModel(std::move(entries), this))
 {
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -93,19 +95,9 @@ TaskDeliverablesWidget::TaskDeliverablesWidget(std::shared_ptr<ProjectController
     m_filesPage = new QWidget(m_stack);
     auto *filesRow = new QHBoxLayout(m_filesPage);
     filesRow->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(m_filesPage);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tilesBox = new QWidget(scroll);
-    m_tiles = new QGridLayout(m_tilesBox);
-    m_tiles->setContentsMargins(0, 0, 0, 0);
-    m_tiles->setSpacing(taskdialog::uploadTileSpacing);
-    m_tiles->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    scroll->setWidget(m_tilesBox);
-    scroll->viewport()->setAutoFillBackground(false);
-    m_tilesBox->setAutoFillBackground(false);
-    filesRow->addWidget(scroll, 1);
+    m_tiles = new DeliverableTilesView(m_model, m_filesPage);
+    nameFieldByLabel(m_tiles, m_label->text());
+    filesRow->addWidget(m_tiles, 1);
     m_attach = new QToolButton(m_filesPage);
     m_attach->setAccessibleName(u"Add deliverables"_s);
     m_attach->setToolTip(u"Add deliverables"_s);
@@ -113,7 +105,7 @@ TaskDeliverablesWidget::TaskDeliverablesWidget(std::shared_ptr<ProjectController
     m_attach->setIconSize(QSize(32, 32));
     m_attach->setAutoRaise(true);
     m_attach->setCursor(Qt::PointingHandCursor);
-    connect(m_attach, &QToolButton::clicked, this, [this] { m_controller->addTaskDeliverables(); });
+    connect(m_attach, &QToolButton::clicked, this, &TaskDeliverablesWidget::upload);
     filesRow->addWidget(m_attach, 0, Qt::AlignTop);
     m_stack->addWidget(m_filesPage);
 
@@ -126,7 +118,7 @@ TaskDeliverablesWidget::TaskDeliverablesWidget(std::shared_ptr<ProjectController
     m_upload->setStyleSheet(u"QPushButton { color: white; background: %1; border: none; border-radius: 8px;"
                             " padding: 8px 22px; } QPushButton:focus { border: 2px solid %2; }"_s.arg(
                                 colors::accent.name(), colors::darkAccent.name()));
-    connect(m_upload, &QPushButton::clicked, this, [this] { m_controller->addTaskDeliverables(); });
+    connect(m_upload, &QPushButton::clicked, this, &TaskDeliverablesWidget::upload);
     uploadColumn->addWidget(m_upload, 0, Qt::AlignLeft | Qt::AlignTop);
     uploadColumn->addStretch(1);
     m_stack->addWidget(uploadPage);
@@ -135,17 +127,26 @@ TaskDeliverablesWidget::TaskDeliverablesWidget(std::shared_ptr<ProjectController
     m_controller->deliverableUploadStarting.observe(this, [this] { refresh(); });
     m_controller->deliverableUploadFinishing.observe(this, [this] { refresh(); });
     m_controller->uploadProgress.observe(this, [this] { refresh(); });
-    m_controller->deliverableFiles.observe(this, [this] {
-        rebuildTiles();
-        refresh();
-    });
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_model, signal, this, [this] { refresh(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { refresh(); });
     observeTheme(this, [this] { refresh(); });
-    onScreenResize(this, [this] {
-        layoutTiles();
-        refresh();
-    });
-    rebuildTiles();
+    onScreenResize(this, [this] { refresh(); });
     refresh();
+}
+
+QList<QVariantMap> TaskDeliverablesWidget::entries() const
+{
+    return m_model->entries();
+}
+
+void TaskDeliverablesWidget::upload()
+{
+    QPointer<DeliverableListModel> model(m_model);
+    m_controller->addTaskDeliverables([model](const Entry &entry) {
+        if (model)
+            model->append(entry);
+    });
 }
 
 void TaskDeliverablesWidget::refresh()
@@ -161,7 +162,7 @@ void TaskDeliverablesWidget::refresh()
         face = Face::Progress;
     else if (m_controller->deliverableUploadFinishing())
         face = Face::Finishing;
-    else if (!m_controller->deliverableFiles.isEmpty())
+    else if (m_model->rowCount() > 0)
         face = Face::Files;
     else
         face = Face::Upload;
@@ -194,74 +195,18 @@ void TaskDeliverablesWidget::refresh()
         break;
     }
     const bool files = face == Face::Files;
-    m_filesPage->setFixedSize(files ? QSize(qRound(window.width() * taskdialog::uploadAreaShare),
-                                            qRound(window.height() * taskdialog::uploadAreaShare))
-                                    : QSize(0, 0));
+    const QSize area(qRound(window.width() * taskdialog::uploadAreaShare),
+                     qRound(window.height() * taskdialog::uploadAreaShare));
+    // A fifth of the window's width where the dialog has room for it.
+    m_filesPage->setMinimumSize(files ? QSize(qMin(area.width(), taskdialog::uploadAreaMinWidth), area.height())
+                                      : QSize(0, 0));
+    m_filesPage->setMaximumSize(files ? area : QSize(0, 0));
 }
 
-void TaskDeliverablesWidget::rebuildTiles()
+TaskDeliverablesWidget *taskDeliverablesWidget(std::shared_ptr<ProjectController> controller,
+                                               QList<QVariantMap> entries, QWidget *parent)
 {
-    qDeleteAll(m_tileWidgets);
-    m_tileWidgets.clear();
-    m_tileNames.clear();
-    m_names.clear();
-    m_removeButtons.clear();
-    const QList<Entry> files = m_controller->deliverableFiles();
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        const QString name = fields::textOr(files.at(i), u"filename"_s);
-        auto *tile = new QFrame(m_tilesBox);
-        tile->setObjectName(u"deliverableTile"_s);
-        tile->setStyleSheet(u"QFrame#deliverableTile { border: 1px solid %1; border-radius: 8px; }"_s.arg(
-            colors::accent.name()));
-        auto *row = new QHBoxLayout(tile);
-        row->setContentsMargins(8, 4, 4, 4);
-        auto *label = new QLabel(tile);
-        label->setTextFormat(Qt::PlainText);
-        label->setFont(montserrat(13, 600));
-        label->setAccessibleName(name);
-        paintText(label, isDarkTheme() ? colors::white60 : colors::accent);
-        row->addWidget(label, 1);
-        auto *remove = new QToolButton(tile);
-        remove->setAccessibleName(u"Remove "_s + name);
-        remove->setToolTip(u"Remove"_s);
-        remove->setIcon(glyphIcon(taskdialog::closeIcon, colors::accent, 18));
-        remove->setAutoRaise(true);
-        remove->setCursor(Qt::PointingHandCursor);
-        connect(remove, &QToolButton::clicked, this, [this, i] {
-            // Only the entry goes; the stored file stays.
-            if (i < m_controller->deliverableFiles.size())
-                m_controller->deliverableFiles.removeAt(i);
-        });
-        row->addWidget(remove, 0, Qt::AlignTop);
-        m_tileWidgets.append(tile);
-        m_tileNames.append(label);
-        m_names.append(name);
-        m_removeButtons.append(remove);
-    }
-    layoutTiles();
-}
-
-void TaskDeliverablesWidget::layoutTiles()
-{
-    const int width = qMax(1, qRound(screenWidth(this) * taskdialog::uploadAreaShare) - 48);
-    const int columns = qMax(1, static_cast<int>(std::ceil(double(width) / (taskdialog::uploadTileMaxWidth
-                                                                             + taskdialog::uploadTileSpacing))));
-    const int tileWidth = qMax(40, (width - taskdialog::uploadTileSpacing * (columns - 1)) / columns);
-    for (qsizetype i = 0; i < m_tileWidgets.size(); ++i) {
-        QWidget *tile = m_tileWidgets.at(i);
-        m_tiles->removeWidget(tile);
-        tile->setFixedSize(tileWidth, tileWidth / 2);
-        m_tiles->addWidget(tile, static_cast<int>(i) / columns, static_cast<int>(i) % columns);
-        // The name in at most two lines, broken anywhere (file names rarely have spaces).
-        QLabel *label = m_tileNames.at(i);
-        const TextBlock lines = TextBlock::make(m_names.at(i), label->font(), qMax(20, tileWidth - 48), 2);
-        label->setText(lines.lines.join(QLatin1Char('\n')));
-    }
-}
-
-TaskDeliverablesWidget *taskDeliverablesWidget(std::shared_ptr<ProjectController> controller, QWidget *parent)
-{
-    return new TaskDeliverablesWidget(std::move(controller), parent);
+    return new TaskDeliverablesWidget(std::move(controller), std::move(entries), parent);
 }
 
 } // namespace velmo

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <memory>
 
-class QGridLayout;
 class QLabel;
 class QProgressBar;
 class QStackedWidget;
@@ -14,6 +14,8 @@ class QToolButton;
 
 namespace velmo {
 
+class DeliverableListModel;
+class DeliverableTilesView;
 class ProjectController;
 
 // taskDeliverablesWidget: the deliverables area of the task dialogs and the
@@ -21,27 +23,32 @@ class ProjectController;
 // label "Deliverables:" beside the first that applies of: the busy indicator
 // while an upload starts, the progress bar while uploadProgress is neither 0
 // nor 100, the busy indicator while the last upload finishes, the uploaded
-// files as removable tiles with an attach icon, or the "upload" button.
+// files as removable tiles with an attach icon, or the "upload" button. The
+// entries belong to the area (and so to its dialog): uploads started from it
+// land in it.
 class TaskDeliverablesWidget : public QWidget {
     Q_OBJECT
 public:
     enum class Face { Empty, Starting, Progress, Finishing, Files, Upload };
 
-    explicit TaskDeliverablesWidget(std::shared_ptr<ProjectController> controller, QWidget *parent = nullptr);
+    TaskDeliverablesWidget(std::shared_ptr<ProjectController> controller, QList<QVariantMap> entries = {},
+                           QWidget *parent = nullptr);
 
     Face face() const { return m_face; }
+    // The entries uploaded here (or given), in the order they arrived.
+    QList<QVariantMap> entries() const;
+    DeliverableListModel *model() const { return m_model; }
+    DeliverableTilesView *tiles() const { return m_tiles; }
     QProgressBar *progressBar() const { return m_progress; }
     QPushButton *uploadButton() const { return m_upload; }
     QToolButton *attachButton() const { return m_attach; }
-    // The close icons of the file tiles, in list order.
-    QList<QToolButton *> removeButtons() const { return m_removeButtons; }
 
 private:
     void refresh();
-    void rebuildTiles();
-    void layoutTiles();
+    void upload();
 
     std::shared_ptr<ProjectController> m_controller;
+    DeliverableListModel *m_model = nullptr;
     Face m_face = Face::Empty;
     QWidget *m_content = nullptr;
     QLabel *m_label = nullptr;
@@ -50,17 +57,12 @@ private:
     QLabel *m_finishingText = nullptr;
     QProgressBar *m_progress = nullptr;
     QWidget *m_filesPage = nullptr;
-    QWidget *m_tilesBox = nullptr;
-    QGridLayout *m_tiles = nullptr;
+    DeliverableTilesView *m_tiles = nullptr;
     QToolButton *m_attach = nullptr;
     QPushButton *m_upload = nullptr;
-    QList<QWidget *> m_tileWidgets;
-    QList<QLabel *> m_tileNames;
-    QStringList m_names;
-    QList<QToolButton *> m_removeButtons;
 };
 
 TaskDeliverablesWidget *taskDeliverablesWidget(std::shared_ptr<ProjectController> controller,
-                                               QWidget *parent = nullptr);
+                                               QList<QVariantMap> entries = {}, QWidget *parent = nullptr);
 
 } // namespace velmo

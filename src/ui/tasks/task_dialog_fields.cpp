@@ -4,7 +4,9 @@
 #include "constants/sizes.h"
 #include "constants/task_board_style.h"
 #include "controllers/project_controller.h"
+#include "models/task_draft.h"
 #include "kit/current_theme.h"
+#include "kit/field_label.h"
 #include "kit/fonts.h"
 #include "kit/glyph_icon.h"
 #include "kit/pop_up_text_field.h"
@@ -53,9 +55,14 @@ TaskFieldRow::TaskFieldRow(const QString &label, QWidget *field, QWidget *widthS
     m_label = new QLabel(label, this);
     m_label->setFont(montserrat(taskdialog::labelSize, 600));
     m_label->setWordWrap(true);
-    m_label->setBuddy(field);
+    m_label->setTextFormat(Qt::PlainText);
+    nameFieldByLabel(field, label);
+    m_label->setBuddy(labelledControlOf(field));
     applyTextColours(m_label);
     field->setParent(this);
+    // Fields keep their width where the dialog has room and narrow where it has
+    // not, so that nothing scrolls sideways.
+    field->setMinimumWidth(qMin(field->minimumWidth(), taskdialog::fieldMinWidth));
     m_grid = new QGridLayout(this);
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setHorizontalSpacing(10);
@@ -93,16 +100,27 @@ void TaskFieldRow::relayout()
     m_beside = beside;
     m_grid->removeWidget(m_label);
     m_grid->removeWidget(m_field);
+    if (m_rest) {
+        m_grid->removeItem(m_rest);
+        delete m_rest;
+    }
+    // The field fills its column up to its own width; what is left goes to an
+    // empty column after it, so that the field stays at the start.
+    m_rest = new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
     if (beside) {
         m_label->setFixedWidth(labelWidth);
         m_grid->addWidget(m_label, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
-        m_grid->addWidget(m_field, 0, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        m_grid->addWidget(m_field, 0, 1, Qt::AlignVCenter);
+        m_grid->addItem(m_rest, 0, 2);
+        m_grid->setColumnStretch(0, 0);
         m_grid->setColumnStretch(1, 1);
     } else {
         m_label->setMinimumWidth(0);
         m_label->setMaximumWidth(QWIDGETSIZE_MAX);
-        m_grid->addWidget(m_label, 0, 0, Qt::AlignLeft);
-        m_grid->addWidget(m_field, 1, 0, Qt::AlignLeft);
+        m_grid->addWidget(m_label, 0, 0, 1, 2, Qt::AlignLeft);
+        m_grid->addWidget(m_field, 1, 0);
+        m_grid->addItem(m_rest, 1, 1);
+        m_grid->setColumnStretch(0, 1);
         m_grid->setColumnStretch(1, 0);
     }
 }
@@ -111,18 +129,17 @@ void TaskFieldRow::relayout()
 
 const QStringList &PhaseDropDownButton::phases()
 {
-    static const QStringList list{u"3D Design"_s, u"Optical Design"_s};
-    return list;
+    return taskPhases();
 }
 
-PhaseDropDownButton::PhaseDropDownButton(std::shared_ptr<ProjectController> controller, const QString &hint,
-                                         QWidget *parent)
-    : QComboBox(parent), m_controller(std::move(controller))
+PhaseDropDownButton::PhaseDropDownButton(const QString &hint, const QString &chosen, QWidget *parent)
+    : QComboBox(parent), m_chosen(chosen)
 {
     addItems(phases());
     setPlaceholderText(hint);
     setCurrentIndex(-1);
-    setFixedWidth(taskdialog::phaseDropDownWidth);
+    setMinimumWidth(taskdialog::fieldMinWidth);
+    setMaximumWidth(taskdialog::phaseDropDownWidth);
     setMinimumHeight(taskdialog::fieldHeight - 10);
     setStyleSheet(u"QComboBox { border: 1px solid %1; border-radius: 8px; padding: 4px 10px; color: %1;"
                   " background: transparent; }"
@@ -132,10 +149,11 @@ PhaseDropDownButton::PhaseDropDownButton(std::shared_ptr<ProjectController> cont
     setFont(montserrat(taskdialog::labelSize, 600));
     setAccessibleName(u"Phase"_s);
     applyTextColours(this);
-    connect(this, &QComboBox::activated, this, [this](int index) {
-        m_controller->selectedPhase = itemText(index);
-        m_controller->notifyObservers();
-    });
+}
+
+QString PhaseDropDownButton::chosenPhase() const
+{
+    return currentIndex() >= 0 ? currentText() : m_chosen;
 }
 
 // ----- PickerField -----
@@ -154,8 +172,13 @@ PickerField::PickerField(const QString &hint, char16_t icon, const QString &acce
     QAction *action = addAction(glyphIcon(icon, colors::accent, 24), QLineEdit::TrailingPosition);
     action->setText(accessibleName);
     connect(action, &QAction::triggered, this, &PickerField::pickRequested);
-    onScreenResize(this, [this] { setFixedWidth(qMax(160, qRound(screenWidth(this) * taskdialog::memberFieldShare))); });
-    setFixedWidth(qMax(160, qRound(screenWidth(this) * taskdialog::memberFieldShare)));
+    // A fifth of the window's width where the dialog has room for it.
+    const auto fit = [this] {
+        setMinimumWidth(taskdialog::pickerMinWidth);
+        setMaximumWidth(qMax(taskdialog::pickerMinWidth, qRound(screenWidth(this) * taskdialog::memberFieldShare)));
+    };
+    onScreenResize(this, fit);
+    fit();
 }
 
 void PickerField::mouseReleaseEvent(QMouseEvent *event)
@@ -195,7 +218,6 @@ void SelectMemberField::choose()
         if (!self)
             return;
         self->setText(username);
-        self->m_controller->notifyObservers();
     });
 }
 
@@ -218,46 +240,62 @@ void DateSelectorField::pick()
 
 // ----- radio groups -----
 
-QRadioButton *priorityWidget(const QString &label, QWidget *parent)
+QRadioButton *priorityWidget(const QString &label, QLabel **text, QWidget *parent)
 {
-    auto *button = new QRadioButton(label, parent);
-    button->setFont(montserrat(taskdialog::radioLabelSize, 600));
+    auto *button = new QRadioButton(parent);
+    button->setAccessibleName(label);
     button->setCursor(Qt::PointingHandCursor);
-    applyTextColours(button);
     // The indicator keeps its light face in both themes; its dot must show on it.
     QPalette pal = button->palette();
     pal.setColor(QPalette::Base, colors::white);
     pal.setColor(QPalette::Text, colors::darkAccent);
     button->setPalette(pal);
+    auto *caption = new QLabel(label, parent);
+    caption->setTextFormat(Qt::PlainText);
+    caption->setWordWrap(true);
+    caption->setFont(montserrat(taskdialog::radioLabelSize, 600));
+    caption->setCursor(Qt::PointingHandCursor);
+    caption->setBuddy(button);
+    applyTextColours(caption);
+    if (text)
+        *text = caption;
     return button;
 }
 
-TaskRadioGroup::TaskRadioGroup(std::shared_ptr<ProjectController> controller, Rx<int> &value,
-                               const QList<std::pair<QString, int>> &choices, qreal heightShare, QWidget *dialog,
-                               QWidget *parent)
-    : QWidget(parent), m_controller(std::move(controller)), m_value(value), m_heightShare(heightShare),
-      m_dialog(dialog)
+TaskRadioGroup::TaskRadioGroup(const QList<std::pair<QString, int>> &choices, int value, qreal heightShare,
+                               QWidget *dialog, QWidget *parent)
+    : QWidget(parent), m_value(value), m_heightShare(heightShare), m_dialog(dialog)
 {
     m_group = new QButtonGroup(this);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(taskdialog::radioChoiceSpacing);
     for (const auto &[label, v] : choices) {
-        QRadioButton *button = priorityWidget(label, this);
+        QLabel *caption = nullptr;
+        QRadioButton *button = priorityWidget(label, &caption, this);
         m_group->addButton(button, v);
         m_buttons.append(button);
-        row->addWidget(button);
+        m_labels.append(caption);
+        caption->installEventFilter(this);
+        auto *choice = new QHBoxLayout();
+        choice->setSpacing(taskdialog::radioLabelGap);
+        choice->addWidget(button, 0, Qt::AlignVCenter);
+        choice->addWidget(caption, 0, Qt::AlignVCenter);
+        row->addLayout(choice);
     }
     row->addStretch(1);
-    connect(m_group, &QButtonGroup::idClicked, this, [this](int id) {
+    if (QAbstractButton *b = m_group->button(m_value))
+        b->setChecked(true);
+    // Toggles, not clicks: the keyboard and accessibility actions toggle without clicking.
+    connect(m_group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (!checked || id == m_value)
+            return;
         m_value = id;
-        m_controller->notifyObservers();
+        Q_EMIT valueChanged(id);
     });
-    m_value.observe(this, [this] { showValue(); });
     onScreenResize(this, [this] { relayout(); });
     if (m_dialog)
         m_dialog->installEventFilter(this);
-    showValue();
     relayout();
 }
 
@@ -266,10 +304,25 @@ QRadioButton *TaskRadioGroup::button(int value) const
     return qobject_cast<QRadioButton *>(m_group->button(value));
 }
 
+QLabel *TaskRadioGroup::label(int value) const
+{
+    const qsizetype i = m_buttons.indexOf(button(value));
+    return i >= 0 ? m_labels.at(i) : nullptr;
+}
+
 bool TaskRadioGroup::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_dialog && event->type() == QEvent::Resize)
         relayout();
+    if (event->type() == QEvent::MouseButtonRelease) {
+        // A click on a choice's label chooses it.
+        const qsizetype i = m_labels.indexOf(qobject_cast<QLabel *>(watched));
+        if (i >= 0 && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            m_buttons.at(i)->setFocus(Qt::MouseFocusReason);
+            m_buttons.at(i)->setChecked(true);
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -278,25 +331,34 @@ int TaskRadioGroup::checkedValue() const
     return m_group->checkedId();
 }
 
-void TaskRadioGroup::showValue()
-{
-    if (QAbstractButton *b = m_group->button(m_value()))
-        b->setChecked(true);
-}
-
 void TaskRadioGroup::relayout()
 {
     const QSize window = screenSize(this);
     const bool wide = !m_dialog || m_dialog->width() >= sizes::narrowBelow;
     const qreal share = wide ? taskdialog::radioGroupShare : taskdialog::radioGroupNarrowShare;
-    setFixedWidth(qRound(window.width() * share));
+    // Its share of the window's width, or what the dialog has room for.
+    const int width = qRound(window.width() * share);
+    setMaximumWidth(width);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setMinimumHeight(qMin(qRound(window.height() * m_heightShare), 80));
-    const int labelWidth = qRound(window.width() * taskdialog::radioLabelShare);
-    for (QRadioButton *b : m_buttons) {
-        if (wide)
-            b->setMinimumWidth(labelWidth);
-        else
-            b->setMinimumWidth(0);
+    // Each label wraps at 8 % of the window's width (two lines hold every
+    // label), or at its share of the group when the group cannot give that.
+    const qsizetype n = qMax<qsizetype>(1, m_buttons.size());
+    const int indicator = m_buttons.isEmpty() ? 0 : m_buttons.first()->sizeHint().width();
+    const int room = (width - int(n - 1) * taskdialog::radioChoiceSpacing) / int(n) - indicator
+                     - taskdialog::radioLabelGap;
+    const int labelWidth = wide ? qMin(qRound(window.width() * taskdialog::radioLabelShare), room) : room;
+    for (QLabel *caption : m_labels) {
+        // One line where that fits in the label's width, else wrapped at that
+        // width; never narrower than its longest word, which would be cut.
+        const QFontMetrics metrics(caption->font());
+        int longestWord = 0;
+        for (const QString &word : caption->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            longestWord = qMax(longestWord, metrics.horizontalAdvance(word) + 2);
+        const int oneLine = metrics.horizontalAdvance(caption->text()) + 2;
+        const int shown = qMax(longestWord, qMin(oneLine, labelWidth));
+        caption->setMinimumWidth(shown);
+        caption->setMaximumWidth(shown);
     }
 }
 
@@ -305,9 +367,6 @@ void TaskRadioGroup::relayout()
 TaskFieldRow *titleWidget(PopUpTextField **field, const std::optional<QString> &taskTitle, QWidget *parent)
 {
     auto *f = popUpTextField(taskTitle.value_or(u"..."_s), sizes::popUpTextFieldHeight, 1);
-    f->setAccessibleName(u"Task Name"_s);
-    if (f->editor())
-        f->editor()->setAccessibleName(u"Task Name"_s);
     if (field)
         *field = f;
     return new TaskFieldRow(u"Task Name:"_s, f, nullptr, parent);
@@ -317,38 +376,34 @@ TaskFieldRow *descriptionWidget(PopUpTextField **field, const std::optional<QStr
 {
     const qreal height = qMax<qreal>(70, screenHeight(parent) * taskdialog::descriptionHeightShare);
     auto *f = popUpTextField(description.value_or(u"..."_s), height, taskdialog::descriptionMaxLines);
-    if (f->editor())
-        f->editor()->setAccessibleName(u"Task Description"_s);
     if (field)
         *field = f;
     return new TaskFieldRow(u"Task Description:"_s, f, nullptr, parent);
 }
 
-TaskFieldRow *phaseWidget(std::shared_ptr<ProjectController> controller, PhaseDropDownButton **field,
-                          const std::optional<QString> &phase, QWidget *parent)
+TaskFieldRow *phaseWidget(PhaseDropDownButton **field, const QString &chosen, const std::optional<QString> &phase,
+                          QWidget *parent)
 {
-    const QString hint = phase.value_or(controller->selectedPhase());
-    auto *f = new PhaseDropDownButton(std::move(controller), hint);
+    auto *f = new PhaseDropDownButton(phase.value_or(chosen), chosen);
     if (field)
         *field = f;
     return new TaskFieldRow(u"Phase:"_s, f, nullptr, parent);
 }
 
 TaskFieldRow *pilotWidget(std::shared_ptr<ProjectController> controller, SelectMemberField **field,
-                          const std::optional<QString> &oldPilotorCopilot, QWidget *parent)
+                          const QString &draftValue, const std::optional<QString> &oldPilotorCopilot, QWidget *parent)
 {
-    const QString hint = oldPilotorCopilot.value_or(controller->selectedPilot());
-    auto *f = new SelectMemberField(std::move(controller), u"Pilot"_s, hint);
+    auto *f = new SelectMemberField(std::move(controller), u"Pilot"_s, oldPilotorCopilot.value_or(draftValue));
     if (field)
         *field = f;
     return new TaskFieldRow(u"Pilot:"_s, f, nullptr, parent);
 }
 
 TaskFieldRow *copilotWidget(std::shared_ptr<ProjectController> controller, SelectMemberField **field,
-                            const std::optional<QString> &oldPilotorCopilot, QWidget *parent)
+                            const QString &draftValue, const std::optional<QString> &oldPilotorCopilot,
+                            QWidget *parent)
 {
-    const QString hint = oldPilotorCopilot.value_or(controller->selectedCopilot());
-    auto *f = new SelectMemberField(std::move(controller), u"CoPilot"_s, hint);
+    auto *f = new SelectMemberField(std::move(controller), u"CoPilot"_s, oldPilotorCopilot.value_or(draftValue));
     if (field)
         *field = f;
     return new TaskFieldRow(u"Co-Pilot:"_s, f, nullptr, parent);
@@ -357,28 +412,22 @@ TaskFieldRow *copilotWidget(std::shared_ptr<ProjectController> controller, Selec
 TaskFieldRow *dateSelectorBox(const QString &label, const QString &hint, DateSelectorField **field, QWidget *dialog,
                               QWidget *parent)
 {
-    QString name = label;
-    if (name.endsWith(QLatin1Char(':')))
-        name.chop(1);
-    auto *f = new DateSelectorField(name, hint);
+    auto *f = new DateSelectorField(accessibleNameOfLabel(label), hint);
     if (field)
         *field = f;
     return new TaskFieldRow(label, f, dialog, parent);
 }
 
-TaskRadioGroup *priorityBox(std::shared_ptr<ProjectController> controller, QWidget *dialog, QWidget *parent)
+TaskRadioGroup *priorityBox(int value, QWidget *dialog, QWidget *parent)
 {
-    Rx<int> &value = controller->selectedPriority;
-    return new TaskRadioGroup(std::move(controller), value,
-                              {{u"High Priority"_s, 1}, {u"Medium Priority"_s, 2}, {u"Future Priority"_s, 3}},
+    return new TaskRadioGroup({{u"High Priority"_s, 1}, {u"Medium Priority"_s, 2}, {u"Future Priority"_s, 3}}, value,
                               taskdialog::priorityGroupHeightShare, dialog, parent);
 }
 
-TaskRadioGroup *deliverableQuestionBox(std::shared_ptr<ProjectController> controller, QWidget *dialog, QWidget *parent)
+TaskRadioGroup *deliverableQuestionBox(int value, QWidget *dialog, QWidget *parent)
 {
-    Rx<int> &value = controller->deliverableAnswer;
-    return new TaskRadioGroup(std::move(controller), value, {{u"Yes"_s, 1}, {u"No"_s, 2}},
-                              taskdialog::answerGroupHeightShare, dialog, parent);
+    return new TaskRadioGroup({{u"Yes"_s, 1}, {u"No"_s, 2}}, value, taskdialog::answerGroupHeightShare, dialog,
+                              parent);
 }
 
 } // namespace velmo

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "state/rx.h"
-
 #include <QComboBox>
 #include <QLineEdit>
 #include <QList>
@@ -16,6 +14,7 @@ class QButtonGroup;
 class QGridLayout;
 class QLabel;
 class QRadioButton;
+class QSpacerItem;
 
 namespace velmo {
 
@@ -46,20 +45,23 @@ private:
     QWidget *m_field = nullptr;
     QPointer<QWidget> m_widthSource;
     QGridLayout *m_grid = nullptr;
+    QSpacerItem *m_rest = nullptr;
     bool m_beside = true;
     bool m_placed = false;
 };
 
-// phaseDropDownButton: a drop-down 450 px wide listing the phases; choosing one
-// stores it in selectedPhase and notifies the controller's observers.
+// phaseDropDownButton: a drop-down 450 px wide listing the phases, showing hint
+// until one is chosen. chosenPhase() is the phase chosen, or chosen (the draft's
+// phase) while none is.
 class PhaseDropDownButton : public QComboBox {
     Q_OBJECT
 public:
-    PhaseDropDownButton(std::shared_ptr<ProjectController> controller, const QString &hint, QWidget *parent = nullptr);
+    PhaseDropDownButton(const QString &hint, const QString &chosen, QWidget *parent = nullptr);
     static const QStringList &phases();
+    QString chosenPhase() const;
 
 private:
-    std::shared_ptr<ProjectController> m_controller;
+    QString m_chosen;
 };
 
 // A read-only field with an icon at its end; a click anywhere on it runs the action.
@@ -105,51 +107,61 @@ public:
     void pick();
 };
 
-// A radio group bound to one of the controller's integers (priorityBox,
-// deliverableQuestionBox); each choice is a priorityWidget.
+// A radio group (priorityBox, deliverableQuestionBox); each choice is a
+// priorityWidget. The value follows the group's toggles, so a choice made by a
+// click, the keyboard or an accessibility action is the one kept.
 class TaskRadioGroup : public QWidget {
     Q_OBJECT
 public:
-    TaskRadioGroup(std::shared_ptr<ProjectController> controller, Rx<int> &value,
-                   const QList<std::pair<QString, int>> &choices, qreal heightShare, QWidget *dialog,
+    TaskRadioGroup(const QList<std::pair<QString, int>> &choices, int value, qreal heightShare, QWidget *dialog,
                    QWidget *parent = nullptr);
 
     QRadioButton *button(int value) const;
+    // The label shown beside a choice's button.
+    QLabel *label(int value) const;
+    int value() const { return m_value; }
     int checkedValue() const;
+
+Q_SIGNALS:
+    void valueChanged(int value);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void relayout();
-    void showValue();
 
-    std::shared_ptr<ProjectController> m_controller;
-    Rx<int> &m_value;
     QButtonGroup *m_group = nullptr;
     QList<QRadioButton *> m_buttons;
+    QList<QLabel *> m_labels;
+    int m_value = 0;
     qreal m_heightShare;
     QPointer<QWidget> m_dialog;
 };
 
-// One choice of a radio group: a label and its radio button.
-QRadioButton *priorityWidget(const QString &label, QWidget *parent = nullptr);
+// One choice of a radio group: a radio button named by its label, and the label
+// beside it (wrapping to two lines; a click on it chooses the button).
+QRadioButton *priorityWidget(const QString &label, QLabel **text, QWidget *parent = nullptr);
 
 TaskFieldRow *titleWidget(PopUpTextField **field, const std::optional<QString> &taskTitle = std::nullopt,
                           QWidget *parent = nullptr);
 TaskFieldRow *descriptionWidget(PopUpTextField **field, const std::optional<QString> &description = std::nullopt,
                                 QWidget *parent = nullptr);
-TaskFieldRow *phaseWidget(std::shared_ptr<ProjectController> controller, PhaseDropDownButton **field,
+// chosen: the draft's phase (kept until the user picks one); the hint is the
+// task's phase in the edit dialog, else chosen.
+TaskFieldRow *phaseWidget(PhaseDropDownButton **field, const QString &chosen,
                           const std::optional<QString> &phase = std::nullopt, QWidget *parent = nullptr);
+// draftValue: the hint of the add dialog's field (the draft's pilot or co-pilot).
 TaskFieldRow *pilotWidget(std::shared_ptr<ProjectController> controller, SelectMemberField **field,
-                          const std::optional<QString> &oldPilotorCopilot = std::nullopt, QWidget *parent = nullptr);
+                          const QString &draftValue, const std::optional<QString> &oldPilotorCopilot = std::nullopt,
+                          QWidget *parent = nullptr);
 TaskFieldRow *copilotWidget(std::shared_ptr<ProjectController> controller, SelectMemberField **field,
-                            const std::optional<QString> &oldPilotorCopilot = std::nullopt, QWidget *parent = nullptr);
+                            const QString &draftValue, const std::optional<QString> &oldPilotorCopilot = std::nullopt,
+                            QWidget *parent = nullptr);
 // The date rows test the dialog's own width.
 TaskFieldRow *dateSelectorBox(const QString &label, const QString &hint, DateSelectorField **field, QWidget *dialog,
                               QWidget *parent = nullptr);
-TaskRadioGroup *priorityBox(std::shared_ptr<ProjectController> controller, QWidget *dialog, QWidget *parent = nullptr);
-TaskRadioGroup *deliverableQuestionBox(std::shared_ptr<ProjectController> controller, QWidget *dialog,
-                                       QWidget *parent = nullptr);
+TaskRadioGroup *priorityBox(int value, QWidget *dialog, QWidget *parent = nullptr);
+TaskRadioGroup *deliverableQuestionBox(int value, QWidget *dialog, QWidget *parent = nullptr);
 
 } // namespace velmo

@@ -3,7 +3,13 @@
 #include "board/download_file.h"
 #include "board/popup_menu_button_widget.h"
 #include "tasks/add_task_deliverable_dialog.h"
+#include "tasks/deliverable_list_model.h"
+#include "tasks/deliverable_tile_delegate.h"
+#include "tasks/deliverable_tiles_view.h"
 #include "tasks/task_deliverables_widget.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 
 #include <QDesktopServices>
 #include <QDirIterator>
@@ -45,11 +51,20 @@ protected:
     {
         return !controller->deliverableUploadStarting() && !controller->deliverableUploadFinishing();
     }
-    void upload(const QStringList &paths, int expectedEntries)
+    // Uploads into the list of a dialog's area (or into uploaded).
+    void upload(const QStringList &paths, int expectedEntries, DeliverableListModel *into = nullptr)
     {
-        controller->uploadTaskDeliverables(paths);
-        ASSERT_TRUE(waitUntil([&] { return controller->deliverableFiles.size() == expectedEntries && uploadsDone(); }));
+        controller->uploadTaskDeliverables(paths, [this, into](const Entry &entry) {
+            if (into)
+                into->append(entry);
+            else
+                uploaded.append(entry);
+        });
+        ASSERT_TRUE(waitUntil([&] {
+            return (into ? into->entries().size() : uploaded.size()) == expectedEntries && uploadsDone();
+        }));
     }
+    QList<Entry> uploaded;
 };
 
 // Two picked files of one name: the later one's contents are uploaded once and
@@ -59,8 +74,8 @@ TEST_F(Deliverables, SameNamePicksGiveOneUploadAndOneEntry)
     const QString first = localFile(s("a/report.pdf"), "first");
     const QString second = localFile(s("b/report.pdf"), "second");
     upload({first, second}, 1);
-    ASSERT_EQ(controller->deliverableFiles.size(), 1);
-    const Entry entry = controller->deliverableFiles.at(0);
+    ASSERT_EQ(uploaded.size(), 1);
+    const Entry entry = uploaded.at(0);
     EXPECT_EQ(entry.value(s("filename")).toString(), s("report.pdf"));
     EXPECT_EQ(contentsAt(entry.value(s("urlDownload")).toString()), QByteArray("second"));
     EXPECT_EQ(storedUploads(files->root()), 1);
@@ -70,10 +85,10 @@ TEST_F(Deliverables, SameNamePicksGiveOneUploadAndOneEntry)
 TEST_F(Deliverables, SameNameForTwoTasksKeepsTwoFiles)
 {
     upload({localFile(s("a/drawing.pdf"), "for the first task")}, 1);
-    const Entry first = controller->deliverableFiles.at(0);
-    controller->deliverableFiles.clear();
+    const Entry first = uploaded.at(0);
+    uploaded.clear();
     upload({localFile(s("b/drawing.pdf"), "for the second task")}, 1);
-    const Entry second = controller->deliverableFiles.at(0);
+    const Entry second = uploaded.at(0);
     EXPECT_NE(first.value(s("urlDownload")), second.value(s("urlDownload")));
     EXPECT_EQ(contentsAt(first.value(s("urlDownload")).toString()), QByteArray("for the first task"));
     EXPECT_EQ(contentsAt(second.value(s("urlDownload")).toString()), QByteArray("for the second task"));
@@ -96,9 +111,10 @@ TEST_F(Deliverables, UploadReportsProgress)
 TEST_F(Deliverables, MissingFileAddsNoEntryAndSaysSo)
 {
     clearSnack();
-    controller->uploadTaskDeliverables({harness.dir.filePath(s("nowhere/ghost.pdf"))});
+    controller->uploadTaskDeliverables({harness.dir.filePath(s("nowhere/ghost.pdf"))},
+                                       [this](const Entry &entry) { uploaded.append(entry); });
     ASSERT_TRUE(waitUntil([&] { return uploadsDone(); }));
-    EXPECT_TRUE(controller->deliverableFiles.isEmpty());
+    EXPECT_TRUE(uploaded.isEmpty());
     EXPECT_EQ(lastSnack().message, s("Something went wrong, Please try again"));
 }
 
@@ -120,12 +136,12 @@ TEST_P(DeliverablesArea, ShowsTheFirstThatApplies)
 {
     const AreaCase c = GetParam();
     resizeWindow(c.windowWidth, 900);
-    auto *area = taskDeliverablesWidget(controller, window->content());
+    auto *area = taskDeliverablesWidget(controller, {}, window->content());
     controller->deliverableUploadStarting = c.starting;
     controller->uploadProgress = c.progress;
     controller->deliverableUploadFinishing = c.finishing;
     if (c.files)
-        controller->deliverableFiles.set({{{s("urlDownload"), s("file:///f/a.pdf")}, {s("filename"), s("a.pdf")}}});
+        area->model()->setEntries({{{s("urlDownload"), s("file:///f/a.pdf")}, {s("filename"), s("a.pdf")}}});
     EXPECT_EQ(area->face(), c.face);
     if (c.face == TaskDeliverablesWidget::Face::Progress) {
         EXPECT_EQ(area->progressBar()->value(), qRound(c.progress * 10));
@@ -145,20 +161,66 @@ INSTANTIATE_TEST_SUITE_P(
                       AreaCase{"Files", 1200, false, 100, false, true, F::Files}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// A tile's close icon takes the entry out of the list; the stored file stays.
-TEST_F(Deliverables, RemovingATileKeepsTheStoredFile)
+// Each way of removing a tile takes its entry out of the list; the stored file stays.
+enum class RemoveWay { CloseIcon, DeleteKey, RemoveButton, AccessiblePress };
+
+struct RemoveCase {
+    const char *name;
+    RemoveWay way;
+};
+
+class DeliverablesRemove : public Deliverables, public ::testing::WithParamInterface<RemoveCase> {};
+
+TEST_P(DeliverablesRemove, TakesTheEntryKeepsTheFile)
 {
-    auto *area = taskDeliverablesWidget(controller, window->content());
-    upload({localFile(s("a.pdf"), "a"), localFile(s("b.pdf"), "b")}, 2);
-    ASSERT_EQ(area->removeButtons().size(), 2);
-    const Entry kept = controller->deliverableFiles.at(1);
-    const QString removedUrl = controller->deliverableFiles.at(0).value(s("urlDownload")).toString();
-    area->removeButtons().at(0)->click();
-    ASSERT_EQ(controller->deliverableFiles.size(), 1);
-    EXPECT_EQ(controller->deliverableFiles.at(0), kept);
+    auto *area = taskDeliverablesWidget(controller, {}, window->content());
+    area->resize(600, 300);
+    area->show();
+    upload({localFile(s("a.pdf"), "a"), localFile(s("b.pdf"), "b"), localFile(s("c.pdf"), "c")}, 3, area->model());
+    ASSERT_EQ(area->face(), TaskDeliverablesWidget::Face::Files);
+    DeliverableTilesView *tiles = area->tiles();
+    const QList<Entry> before = area->entries();
+    const QModelIndex second = area->model()->index(1);
+    const QString removedUrl = before.at(1).value(s("urlDownload")).toString();
+    flush();
+    switch (GetParam().way) {
+    case RemoveWay::CloseIcon: {
+        const QRect icon = tiles->tileDelegate()->closeRect(tiles->visualRect(second));
+        QTest::mouseClick(tiles->viewport(), Qt::LeftButton, {}, icon.center());
+        break;
+    }
+    case RemoveWay::DeleteKey:
+        tiles->setCurrentIndex(second);
+        tiles->setFocus();
+        QTest::keyClick(tiles, Qt::Key_Delete);
+        break;
+    case RemoveWay::RemoveButton:
+        tiles->setCurrentIndex(second);
+        EXPECT_EQ(tiles->removeButton()->accessibleName(), s("Remove ") + before.at(1).value(s("filename")).toString());
+        EXPECT_TRUE(tiles->removeButton()->isVisible());
+        tiles->removeButton()->click();
+        break;
+    case RemoveWay::AccessiblePress: {
+        tiles->setCurrentIndex(second);
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(tiles->removeButton());
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->role(), QAccessible::Button);
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        break;
+    }
+    }
+    ASSERT_TRUE(waitUntil([&] { return area->entries().size() == 2; }));
+    EXPECT_EQ(area->entries(), (QList<Entry>{before.at(0), before.at(2)}));
     EXPECT_FALSE(contentsAt(removedUrl).isEmpty());
     delete area;
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, DeliverablesRemove,
+                         ::testing::Values(RemoveCase{"CloseIcon", RemoveWay::CloseIcon},
+                                           RemoveCase{"DeleteKey", RemoveWay::DeleteKey},
+                                           RemoveCase{"RemoveButton", RemoveWay::RemoveButton},
+                                           RemoveCase{"AccessiblePress", RemoveWay::AccessiblePress}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // ----- completing a task that needs deliverables -----
 
@@ -169,12 +231,11 @@ TEST_F(Deliverables, CompletionNeedsAnUploadedFile)
     seedTask(me, doc);
     seedTask(you, doc);
     load();
-    controller->deliverableFiles.set({{{s("urlDownload"), s("file:///old.pdf")}, {s("filename"), s("old.pdf")}}});
 
     runTaskMenuEntry(controller, controller->todoTasks().at(0), 2); // "Add to Completed"
     auto *dialog = topDialog<AddTaskDeliverableDialog>();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(controller->deliverableFiles.isEmpty());
+    EXPECT_TRUE(dialog->deliverablesArea()->entries().isEmpty());
     EXPECT_EQ(ids(controller->todoTasks()), QStringList{s("t1")});
 
     clearSnack();
@@ -184,8 +245,8 @@ TEST_F(Deliverables, CompletionNeedsAnUploadedFile)
     EXPECT_EQ(topDialog<AddTaskDeliverableDialog>(), dialog);
     EXPECT_EQ(ids(controller->todoTasks()), QStringList{s("t1")});
 
-    upload({localFile(s("proof.pdf"), "proof")}, 1);
-    const QVariantList files{controller->deliverableFiles.at(0)};
+    upload({localFile(s("proof.pdf"), "proof")}, 1, dialog->deliverablesArea()->model());
+    const QVariantList files{dialog->deliverablesArea()->entries().at(0)};
     static_cast<QPushButton *>(dialog->completeButton())->click();
     flush();
     EXPECT_EQ(topDialog<AddTaskDeliverableDialog>(), nullptr);

@@ -8,6 +8,8 @@
 #include "tasks/date_picker_popup.h"
 #include "tasks/edit_task_popup.h"
 #include "tasks/select_task_members_popup.h"
+#include "tasks/task_deliverables_widget.h"
+#include "tasks/deliverable_list_model.h"
 #include "tasks/task_dialog_fields.h"
 
 #include <QCalendarWidget>
@@ -35,21 +37,32 @@ protected:
 };
 
 // "Add Task" with only a name: phase "3D Design", empty texts and members,
-// today as both dates, and the priority and answer chosen last time.
+// today as both dates, and the priority and answer chosen last time. Files
+// uploaded in an earlier dialog do not come along.
 TEST_F(TaskDialogs, AddDialogDefaults)
 {
-    controller->selectedPriority = 2;
-    controller->deliverableAnswer = 2;
-    controller->deliverableFiles.set({{{s("urlDownload"), s("file:///left/over.pdf")}, {s("filename"), s("over.pdf")}}});
+    AddNewTaskPopup *earlier = addNewTaskPopUp(TaskStatus::Todo);
+    ASSERT_NE(earlier, nullptr);
+    EXPECT_EQ(earlier->draft().priorityLevel, 1);
+    EXPECT_EQ(earlier->draft().deliverableAnswer, 1);
+    earlier->parts().priority->button(2)->click();
+    earlier->parts().answer->button(2)->click();
+    earlier->parts().deliverables->model()->setEntries(
+        {{{s("urlDownload"), s("file:///left/over.pdf")}, {s("filename"), s("over.pdf")}}});
+    earlier->parts().name->setText(s("Earlier"));
+    press(earlier->parts().button);
+    settle();
+
     AddNewTaskPopup *dialog = addNewTaskPopUp(TaskStatus::InProgress);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(topDialog<AddNewTaskPopup>(), dialog);
     EXPECT_EQ(dialog->title(), s("Task Details"));
-    EXPECT_TRUE(controller->deliverableFiles.isEmpty());
-    EXPECT_EQ(controller->selectedPhase(), s("3D Design"));
+    EXPECT_TRUE(dialog->parts().deliverables->entries().isEmpty());
+    EXPECT_EQ(dialog->draft().phase, s("3D Design"));
     const TaskDialogParts &parts = dialog->parts();
     EXPECT_EQ(parts.name->hint(), s("..."));
     EXPECT_EQ(parts.phase->placeholderText(), s("3D Design"));
+    EXPECT_EQ(parts.pilot->hint(), QString());
     EXPECT_EQ(parts.startDate->hint(), today());
     EXPECT_EQ(parts.endDate->hint(), today());
     EXPECT_TRUE(parts.priority->button(2)->isChecked());
@@ -75,8 +88,6 @@ TEST_F(TaskDialogs, AddDialogDefaults)
     EXPECT_EQ(stored.value(s("priorityLevel")).toLongLong(), 2);
     EXPECT_EQ(stored.value(s("isDeliverableNeededForCompletion")).toLongLong(), 2);
     EXPECT_TRUE(stored.value(s("deliverables")).toList().isEmpty());
-    EXPECT_TRUE(controller->deliverableFiles.isEmpty());
-    EXPECT_EQ(controller->selectedPilot(), QString());
 }
 
 TEST_F(TaskDialogs, AddDialogNeedsATaskName)
@@ -103,18 +114,19 @@ TEST_F(TaskDialogs, EditDialogFallsBackToTheCurrentValues)
     QVariantMap doc = taskDoc(s("t1"), s("Lens"), s("todo"), 2);
     seedTask(me, doc);
     load();
-    controller->selectedPriority = 1;
-    controller->deliverableAnswer = 1;
     runTaskMenuEntry(controller, controller->todoTasks().at(0), 3);
     flush();
     auto *dialog = topDialog<EditTaskPopup>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->title(), s("Edit Task Details"));
-    EXPECT_EQ(dialog->size(), QSize(650, 400));
-    EXPECT_EQ(controller->selectedPhase(), QString());
-    EXPECT_EQ(controller->selectedPriority(), 2);
-    EXPECT_EQ(controller->deliverableAnswer(), 2);
-    ASSERT_EQ(controller->deliverableFiles.size(), 1);
+    // 650 wide; as high as its content, from 400 px up to 90 % of the window.
+    EXPECT_EQ(dialog->width(), 650);
+    EXPECT_GE(dialog->height(), 400);
+    EXPECT_LE(dialog->height(), 900);
+    EXPECT_EQ(dialog->draft().phase, QString());
+    EXPECT_EQ(dialog->draft().priorityLevel, 2);
+    EXPECT_EQ(dialog->draft().deliverableAnswer, 2);
+    ASSERT_EQ(dialog->draft().deliverables.size(), 1);
     const TaskDialogParts &parts = dialog->parts();
     EXPECT_EQ(parts.name->hint(), s("Lens"));
     EXPECT_EQ(parts.description->hint(), s("Lens description"));
@@ -247,7 +259,11 @@ TEST_P(TaskDialogWidths, LabelsAndRadiosFollowTheWidths)
     EXPECT_EQ(parts->rows.at(5)->label(), s("Start Date:"));
     EXPECT_EQ(parts->rows.at(5)->labelBeside(), c.dateLabelsBeside) << frame->width();
     EXPECT_EQ(parts->rows.at(6)->labelBeside(), c.dateLabelsBeside);
-    EXPECT_EQ(parts->priority->width(), qRound(window->content()->width() * c.radioShare));
+    // Its share of the window, or what its half of the dialog holds.
+    const int share = qRound(window->content()->width() * c.radioShare);
+    const int room = parts->priority->parentWidget()->contentsRect().width() - 8;
+    EXPECT_EQ(parts->priority->width(), qMin(share, room));
+    EXPECT_LE(parts->priority->geometry().right(), parts->priority->parentWidget()->width());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,6 +8,7 @@
 #include "kit/icon_button.h"
 #include "kit/plain_tool_tip.h"
 #include "notes/file_preview_tile.h"
+#include "tasks/deliverable_list_model.h"
 #include "tasks/task_deliverables_widget.h"
 #include "support/test_support.h"
 
@@ -84,16 +85,15 @@ INSTANTIATE_TEST_SUITE_P(
         PlainCase{"deliverableTile",
                   [](const QString &name) {
                       auto controller = std::make_shared<ProjectController>();
-                      TaskDeliverablesWidget widget(controller);
+                      TaskDeliverablesWidget widget(
+                          controller, {QVariantMap{{QStringLiteral("urlDownload"), QStringLiteral("file:///tmp/a")},
+                                                   {QStringLiteral("filename"), name}}});
                       widget.resize(800, 400);
-                      controller->deliverableFiles.set(
-                          {Entry{{QStringLiteral("urlDownload"), QStringLiteral("file:///tmp/a")},
-                                 {QStringLiteral("filename"), name}}});
-                      for (QLabel *label : widget.findChildren<QLabel *>()) {
-                          if (label->accessibleName() == name)
-                              return readLabel(*label);
-                      }
-                      return QStringLiteral("no tile");
+                      // The tile paints its display text as text; its tooltip must read the same.
+                      const QModelIndex tile = widget.model()->index(0);
+                      if (tile.data(Qt::DisplayRole).toString() != name)
+                          return QStringLiteral("display text changed");
+                      return readToolTip(tile.data(Qt::ToolTipRole).toString());
                   },
                   {}},
         PlainCase{"assetFileTileName",
