@@ -22,7 +22,7 @@ namespace {
 
 bool creatingCategory(const ProfileController &profile)
 {
-    return profile.selectedProjectCategory() == ProfileController::kCreateNewCategory;
+    return profile.selectedProjectCategory()() == ProfileController::kCreateNewCategory;
 }
 
 // Shows or removes the new-category row after the category row.
@@ -73,7 +73,7 @@ FormPopupFrame *createProjectPopUp(QWidget *context, const QString &uid, const Q
     };
     frame->addRow(QStringLiteral("Category:"), projectCategoryDropDown(profile, redraw, frame));
     frame->rows()->addStretch(1);
-    profile->selectedProjectCategory.observe(frame, redraw);
+    profile->selectedProjectCategory().observe(frame, redraw);
     redraw();
 
     frame->setAction(popupButton(
@@ -81,7 +81,7 @@ FormPopupFrame *createProjectPopUp(QWidget *context, const QString &uid, const Q
             if (!guard || !validateForm(guard))
                 return;
             const QString category = creatingCategory(*profile) && newCategory->field ? newCategory->field->text()
-                                                                                       : profile->selectedProjectCategory();
+                                                                                       : profile->selectedProjectCategory()();
             projects->newProject(departmentId, category, QDateTime::currentDateTime(), description->text(),
                                  name->text(), uid, [guard] {
                                      if (guard)

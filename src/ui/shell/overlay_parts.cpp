@@ -1,5 +1,7 @@
 #include "shell/overlay_parts.h"
 
+#include "kit/accessible_role.h"
+
 #include <QApplication>
 #include <QChildEvent>
 #include <QKeyEvent>
@@ -36,6 +38,7 @@ DialogBarrier::DialogBarrier(QWidget *surface, QWidget *dialog)
     if (dialog->accessibleName().isEmpty() && !dialog->windowTitle().isEmpty())
         dialog->setAccessibleName(dialog->windowTitle());
     setAccessibleName(dialog->accessibleName());
+    setAccessibleRole(this, QAccessible::Dialog);
     dialog->installEventFilter(this);
     dialog->show();
     relayout();
