@@ -208,6 +208,8 @@ class Session:
         enabled = node.get_state_set().contains(self.Atspi.StateType.ENABLED)
         if role in ACTIONABLE and not name and enabled:
             return "no name"
+        if role in TEXT_ROLES and name and not any(c.isalnum() for c in name):
+            return f"named by its placeholder '{name}', not by its label"
         if not name and state_has(node, self.Atspi.StateType.FOCUSABLE) and enabled:
             return "takes the keyboard focus but has no name"
         if role in VAGUE and any(a in ("press", "click", "activate", "Press") for a in actions):

@@ -80,8 +80,9 @@ FormPopupFrame *createProjectPopUp(QWidget *context, const QString &uid, const Q
         [guard, profile, projects, name, description, newCategory, uid, departmentId] {
             if (!guard || !validateForm(guard))
                 return;
-            const QString category = creatingCategory(*profile) && newCategory->field ? newCategory->field->text()
-                                                                                       : profile->selectedProjectCategory()();
+            const QString category = creatingCategory(*profile) && newCategory->field
+                ? newCategory->field->text()
+                : profile->selectedProjectCategory()();
             projects->newProject(departmentId, category, QDateTime::currentDateTime(), description->text(),
                                  name->text(), uid, [guard] {
                                      if (guard)

@@ -181,6 +181,9 @@ DrawerFrame::DrawerFrame(QWidget *surface, Qt::Edge edge, QWidget *content, int 
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_NoMousePropagation);
     content->setParent(this, Qt::Widget);
+    // The drawer takes the focus: a screen reader names it after what it holds.
+    setAccessibleName(content->accessibleName().isEmpty() ? QStringLiteral("Drawer") : content->accessibleName());
+    setAccessibleRole(this, QAccessible::Pane);
     content->show();
     m_animation = new QVariantAnimation(this);
     m_animation->setDuration(kDrawerSlideMs);

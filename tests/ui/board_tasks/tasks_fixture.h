@@ -120,7 +120,7 @@ protected:
         controller = ServiceLocator::instance().findOrCreate<ProjectController>();
         controller->pointAt(department, project, me);
         profile->showUser(User::fromMap({{QStringLiteral("name"), QStringLiteral("Mia")},
-                                              {QStringLiteral("uid"), me}}));
+                                         {QStringLiteral("uid"), me}}));
         writeMember(me, me, QStringLiteral("Mia"));
         runTask(controller->getProjectMembers());
     }

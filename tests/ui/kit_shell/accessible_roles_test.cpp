@@ -42,6 +42,16 @@ TEST(AccessibleRoles, ADialogIsAnnouncedAsADialogUnderItsTitle)
     EXPECT_EQ(nameOf(barrier), QStringLiteral("NEW DEPARTMENT"));
 }
 
+TEST(AccessibleRoles, ADrawerIsNamedAfterWhatItHolds)
+{
+    QWidget surface;
+    auto *content = new QWidget;
+    content->setAccessibleName(QStringLiteral("Profile"));
+    auto *drawer = new DrawerFrame(&surface, Qt::RightEdge, content, 300);
+    EXPECT_EQ(roleOf(drawer), QAccessible::Pane);
+    EXPECT_EQ(nameOf(drawer), QStringLiteral("Profile"));
+}
+
 TEST(AccessibleRoles, ASnackBarIsAnAlertThatReadsItsMessage)
 {
     SnackBarView bar(false, QStringLiteral("Login Failed"));
