@@ -130,7 +130,7 @@ struct World {
         ServiceLocator::instance().put(platform, true);
         ServiceLocator::instance().put(std::make_shared<AuthController>(), true);
         auto profile = ServiceLocator::instance().findOrCreate<ProfileController>();
-        profile->currentUser = User::fromMap({{u"name"_s, u"Mia"_s}, {u"uid"_s, kOwner}});
+        profile->showUser(User::fromMap({{u"name"_s, u"Mia"_s}, {u"uid"_s, kOwner}}));
         controller = ServiceLocator::instance().findOrCreate<ProjectController>();
         controller->pointAt(kDepartment, kProject, kOwner);
 

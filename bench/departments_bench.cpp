@@ -86,7 +86,7 @@ struct World {
         platform->store = store;
         ServiceLocator::instance().put(platform, true);
         auto auth = std::make_shared<AuthController>();
-        auth->_user.raw() = AuthUser{kUid, QStringLiteral("Bench"), QStringLiteral("bench@example.com"), QString()};
+        auth->holdUser(AuthUser{kUid, QStringLiteral("Bench"), QStringLiteral("bench@example.com"), QString()});
         ServiceLocator::instance().put(auth, true);
 
         run(store->replace(paths::user(kUid), {{QStringLiteral("uid"), kUid},
@@ -133,7 +133,7 @@ struct Controllers {
     std::shared_ptr<DepartmentController> departments =
         ServiceLocator::instance().findOrCreate<DepartmentController>();
     std::shared_ptr<ProjectController> projects = ServiceLocator::instance().findOrCreate<ProjectController>();
-    Controllers() { profile->profileUid = kUid; }
+    Controllers() { profile->pointAtUser(kUid); }
 };
 
 double median(std::vector<double> v)
@@ -158,7 +158,7 @@ void DepartmentsLoad(benchmark::State &state)
         t.restart();
         run(c.profile->getDepartments());
         load.push_back(ms(t));
-        if (c.profile->departments.size() != kDepartments)
+        if (c.profile->departments().size() != kDepartments)
             state.SkipWithError("departments missing");
     }
     state.counters["raw_ms"] = median(raw);
@@ -181,9 +181,9 @@ void ProjectsLoad(benchmark::State &state)
         benchmark::DoNotOptimize(docs.size());
         t.restart();
         run(c.profile->getDepartmentProjects(w.departmentId));
-        const QList<ProjectSection> sections = projectSections(c.profile->departmentProjects());
+        const QList<ProjectSection> sections = projectSections(c.profile->departmentProjects()());
         load.push_back(ms(t));
-        if (sections.size() != kCategories || c.profile->departmentProjects.size() != kProjects)
+        if (sections.size() != kCategories || c.profile->departmentProjects().size() != kProjects)
             state.SkipWithError("projects or categories missing");
     }
     state.counters["raw_ms"] = median(raw);
@@ -203,14 +203,14 @@ void ProjectsSearch(benchmark::State &state)
         for (const QString &text : typed) {
             QElapsedTimer t;
             t.start();
-            c.projects->projectSearchText = text;
+            c.projects->searchProjects(text);
             c.projects->getSearchedProjectsCategories();
             const QList<ProjectSection> sections = searchedProjectSections(*c.projects);
             spent.push_back(ms(t));
             benchmark::DoNotOptimize(sections.size());
         }
     }
-    c.projects->projectSearchText = QString();
+    c.projects->searchProjects(QString());
     state.counters["ms"] = median(spent);
     state.counters["max_ms"] = *std::max_element(spent.begin(), spent.end());
 }

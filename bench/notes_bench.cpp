@@ -155,7 +155,7 @@ struct World {
         platform->store = store;
         ServiceLocator::instance().put(platform, true);
         profile = ServiceLocator::instance().findOrCreate<ProfileController>();
-        profile->currentUser = User::fromMap({{u"name"_s, u"Mia"_s}, {u"uid"_s, kOwner}});
+        profile->showUser(User::fromMap({{u"name"_s, u"Mia"_s}, {u"uid"_s, kOwner}}));
         projects = ServiceLocator::instance().findOrCreate<ProjectController>();
         projects->pointAt(kDepartment, kProject, kOwner);
         notes = std::make_shared<NotesController>(projects, profile);

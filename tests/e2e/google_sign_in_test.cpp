@@ -9,6 +9,9 @@
 #include "support/fake_identity_provider.h"
 
 #include <QSignalSpy>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -154,7 +157,7 @@ TEST_P(GoogleSignInRefused, SignsNobodyInAndSaysNothing)
     EXPECT_EQ(idp.tokensIssued(), 0);
     EXPECT_EQ(idp.userInfoRequests(), 0);
     EXPECT_EQ(shown.count(), 0);
-    EXPECT_TRUE(auth->signedIn);
+    EXPECT_TRUE(auth->signedIn());
     const DocumentList users = test::runTask(env.platform().store->list(paths::users()));
     EXPECT_TRUE(users.isEmpty());
     if (refusal == Refusal::StateMismatch) {
@@ -170,6 +173,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, GoogleSignInRefused,
                                            RefusalCase{"WrongVerifier", Refusal::WrongVerifier},
                                            RefusalCase{"BrowserWontOpen", Refusal::BrowserWontOpen}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A consent the user never finishes: the browser opens and nobody comes back.
+TEST_F(GoogleSignInTest, UnfinishedConsentEndsWithLoginFailedAndClosesTheListener)
+{
+    QUrl consent;
+    auth->browserLauncher = [&](const QUrl &address) {
+        consent = address;
+        return true;
+    };
+    auth->googleConsentTimeout = 50ms;
+    QSignalSpy shown(&test::snackBars(), &SnackBarPresenter::shown);
+
+    auth->googleLogin();
+    ASSERT_TRUE(shown.wait(10000));
+
+    EXPECT_EQ(test::snackBars().last().message, QStringLiteral("Login Failed"));
+    EXPECT_FALSE(env.platform().auth->currentUser().has_value());
+    EXPECT_EQ(idp.tokensIssued(), 0);
+
+    // The loopback listener the browser would have come back to is closed.
+    const QUrl redirect(QUrlQuery(consent).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+    ASSERT_GT(redirect.port(), 0);
+    QTcpSocket late;
+    QSignalSpy refused(&late, &QTcpSocket::errorOccurred);
+    late.connectToHost(QHostAddress::LocalHost, quint16(redirect.port()));
+    ASSERT_TRUE(refused.wait(10000));
+    EXPECT_EQ(late.error(), QAbstractSocket::ConnectionRefusedError);
+
+    // The sign-in screen still works: the next Google sign-in goes through.
+    auth->browserLauncher = [this](const QUrl &address) { return browser.open(address); };
+    auth->googleConsentTimeout = 20s;
+    signInWithGoogle();
+    EXPECT_TRUE(env.platform().auth->currentUser().has_value());
+    EXPECT_EQ(test::snackBars().last().message, QStringLiteral("Successfully logged in"));
+}
 
 } // namespace
 } // namespace velmo

@@ -35,7 +35,8 @@ protected:
         projects = ServiceLocator::instance().findOrCreate<ProjectController>();
         members = ServiceLocator::instance().findOrCreate<ProjectMembersController>();
         profile = ServiceLocator::instance().findOrCreate<ProfileController>();
-        profile->currentUser = User::fromMap({{QStringLiteral("uid"), ann}, {QStringLiteral("name"), QStringLiteral("Ann")}});
+        profile->showUser(
+            User::fromMap({{QStringLiteral("uid"), ann}, {QStringLiteral("name"), QStringLiteral("Ann")}}));
         openAsAnn();
     }
     void TearDown() override

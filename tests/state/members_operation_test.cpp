@@ -246,8 +246,8 @@ TEST_F(MembersOperation, TheAddedAccountFindsTheProjectSharedWithItAndTheCreator
     // The department of a shared project reads as "Shared with me" in Bea's tree.
     auto departments = ServiceLocator::instance().findOrCreate<DepartmentController>();
     runTask(departments->getDepartmentInfo(bea, dep));
-    EXPECT_EQ(departments->currentDepartment().title, u"Shared with me"_s);
-    EXPECT_EQ(departments->currentDepartment().departmentId, dep);
+    EXPECT_EQ(departments->currentDepartment()().title, u"Shared with me"_s);
+    EXPECT_EQ(departments->currentDepartment()().departmentId, dep);
 
     done([this](MembersDraft &d) { d.tick(false, bea, u"Bea"_s); });
     runTask(shared->getSharedProjects(bea));

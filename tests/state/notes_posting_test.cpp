@@ -85,7 +85,7 @@ protected:
         p->files = files;
         ServiceLocator::instance().put(p, true);
         profile = ServiceLocator::instance().findOrCreate<ProfileController>();
-        profile->currentUser = User::fromMap({{u"name"_s, u"Mia"_s}, {u"uid"_s, me}});
+        profile->showUser(User::fromMap({{u"name"_s, u"Mia"_s}, {u"uid"_s, me}}));
         projects = ServiceLocator::instance().findOrCreate<ProjectController>();
         projects->pointAt(u"dep"_s, u"proj"_s, me);
         notes = std::make_shared<NotesController>(projects, profile);

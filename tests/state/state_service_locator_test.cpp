@@ -22,20 +22,20 @@ protected:
 TEST_F(ServiceLocatorTest, RegisteringATypeAgainKeepsTheInstanceAndItsState)
 {
     auto first = locator.put(std::make_shared<ProfileController>());
-    first->profileUid = QStringLiteral("u1");
-    first->departmentsLoading = true;
+    first->pointAtUser(QStringLiteral("u1"));
+    first->selectProjectCategory(ProfileController::kOpticalDesign);
 
     auto second = locator.put(std::make_shared<ProfileController>());
     EXPECT_EQ(second, first);
     EXPECT_EQ(locator.find<ProfileController>(), first);
-    EXPECT_EQ(second->profileUid(), QStringLiteral("u1"));
-    EXPECT_TRUE(second->departmentsLoading());
+    EXPECT_EQ(second->profileUid()(), QStringLiteral("u1"));
+    EXPECT_EQ(second->selectedProjectCategory()(), ProfileController::kOpticalDesign);
 }
 
 TEST_F(ServiceLocatorTest, PermanentRegistrationsSurviveRemoveAll)
 {
     auto auth = locator.put(std::make_shared<AuthController>(), true);
-    auth->passwordVisibility = 2;
+    auth->togglePasswordVisibility();
     locator.put(std::make_shared<ProfileController>());
     locator.put(std::make_shared<DepartmentController>());
     locator.put(std::make_shared<ProjectController>());
@@ -43,7 +43,7 @@ TEST_F(ServiceLocatorTest, PermanentRegistrationsSurviveRemoveAll)
     locator.removeAll();
 
     EXPECT_EQ(locator.find<AuthController>(), auth);
-    EXPECT_EQ(locator.find<AuthController>()->passwordVisibility(), 2);
+    EXPECT_EQ(locator.find<AuthController>()->passwordVisibility()(), 2);
     EXPECT_EQ(locator.find<ProfileController>(), nullptr);
     EXPECT_EQ(locator.find<DepartmentController>(), nullptr);
     EXPECT_EQ(locator.find<ProjectController>(), nullptr);
@@ -53,14 +53,14 @@ TEST_F(ServiceLocatorTest, FindOrCreateRegistersOnceAndAfterRemovalAFreshOne)
 {
     auto created = locator.findOrCreate<DepartmentController>();
     ASSERT_NE(created, nullptr);
-    created->departmentSearchText = QStringLiteral("eng");
+    created->searchDepartments(QStringLiteral("eng"));
     EXPECT_EQ(locator.findOrCreate<DepartmentController>(), created);
 
     locator.removeAll();
     auto fresh = locator.findOrCreate<DepartmentController>();
     EXPECT_NE(fresh, created);
-    EXPECT_EQ(fresh->departmentSearchText(), QString());
-    EXPECT_EQ(fresh->departmentIconCode(), 57763);
+    EXPECT_EQ(fresh->departmentSearchText()(), QString());
+    EXPECT_EQ(fresh->departmentIconCode()(), 57763);
 }
 
 TEST_F(ServiceLocatorTest, RemovingByTypeDropsEvenAPermanentRegistration)

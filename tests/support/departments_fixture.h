@@ -13,6 +13,7 @@
 #include "state/platform.h"
 #include "state/service_locator.h"
 #include "support/desktop_services.h"
+#include "support/test_support.h"
 #include "values/paths.h"
 
 #include <QDateTime>
@@ -45,7 +46,7 @@ protected:
         profile = ServiceLocator::instance().findOrCreate<ProfileController>();
         departments = ServiceLocator::instance().findOrCreate<DepartmentController>();
         projects = ServiceLocator::instance().findOrCreate<ProjectController>();
-        profile->profileUid = uid;
+        profile->pointAtUser(uid);
         const QVariantMap me{{QStringLiteral("name"), QStringLiteral("Mia")},
                              {QStringLiteral("profilePhoto"), QString()},
                              {QStringLiteral("email"), QStringLiteral("mia@example.com")},
@@ -53,7 +54,7 @@ protected:
                              {QStringLiteral("lastOpenedProjectId"), QString()},
                              {QStringLiteral("lastOpenedDocumentId"), QString()}};
         runTask(store()->replace(paths::user(uid), me));
-        profile->currentUser = User::fromMap(me);
+        profile->showUser(User::fromMap(me));
     }
     void TearDown() override { test::resetServices(); }
 
@@ -107,7 +108,7 @@ protected:
         DepartmentsFixture::SetUp();
         auth = std::make_shared<AuthController>();
         ServiceLocator::instance().put(auth, true);
-        auth->_user.raw() = AuthUser{uid, QStringLiteral("Mia"), QStringLiteral("mia@example.com"), QString()};
+        auth->holdUser(AuthUser{uid, QStringLiteral("Mia"), QStringLiteral("mia@example.com"), QString()});
         window = std::make_unique<MainWindow>();
         window->resize(1920, 1080);
         window->show();
@@ -130,13 +131,17 @@ protected:
         EXPECT_NE(page, nullptr);
         return page;
     }
-    // Lets queued redraws, loads and fades run.
-    static void settle(int ms = 50)
+    // Lets what the last step started run to its end: the controllers' loads, the
+    // events posted on the way and the open screen's queued redraw.
+    void settle()
     {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_TRUE(waitUntil([this] {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+            auto *frame = qobject_cast<GridScreenFrame *>(Navigator::instance().currentPage());
+            return !profile->departmentsLoading()() && !profile->projectsLoading()()
+                && !(frame && frame->redrawPending());
+        }));
     }
 
     std::shared_ptr<AuthController> auth;

@@ -127,7 +127,8 @@ QCoro::Task<QString> GoogleOAuthFlow::accessToken(std::chrono::milliseconds time
         Q_UNUSED(waited);
         if (!m_done)
             fail(PlatformError(PlatformError::Kind::Network,
-                               QStringLiteral("The sign-in in the browser was not completed in time")));
+                               QStringLiteral("The sign-in in the browser was not completed in time"),
+                               PlatformError::ConsentTimedOut));
     }
     stopListening();
     if (m_failure)

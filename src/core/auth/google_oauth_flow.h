@@ -46,7 +46,8 @@ public:
     // Runs the consent flow and returns the access token. Throws PlatformError:
     // Authentication (code ProviderRejected) when the provider refuses, the answer's
     // state does not match or the token exchange fails; Internal with the text
-    // "Could not lauch <address>" when the launcher fails; Network on timeout.
+    // "Could not lauch <address>" when the launcher fails; Network (code ConsentTimedOut)
+    // on timeout. The loopback listener is closed whenever the run ends.
     QCoro::Task<QString> accessToken(std::chrono::milliseconds timeout = kDefaultTimeout);
 
     // The listener's redirect address while a run waits for the browser (tests).

@@ -18,6 +18,8 @@ public:
     static inline const QString InvalidEmail = QStringLiteral("invalid-email");
     static inline const QString NotSignedIn = QStringLiteral("not-signed-in");
     static inline const QString ProviderRejected = QStringLiteral("provider-rejected");
+    // The consent in the browser was not finished in the time given to it.
+    static inline const QString ConsentTimedOut = QStringLiteral("consent-timed-out");
     // The team server refuses sign-ins for a while after repeated failures.
     static inline const QString TooManyAttempts = QStringLiteral("too-many-attempts");
 

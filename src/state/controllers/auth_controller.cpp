@@ -42,6 +42,23 @@ std::shared_ptr<AuthController> AuthController::instance()
     return strong;
 }
 
+void AuthController::togglePasswordVisibility()
+{
+    m_passwordVisibility = m_passwordVisibility() == 1 ? 2 : 1;
+    notifyObservers();
+}
+
+void AuthController::holdUser(AuthState user)
+{
+    m_user.raw() = std::move(user);
+}
+
+void AuthController::startSignIn()
+{
+    m_signedIn = true;
+    notifyObservers();
+}
+
 // ----- sign-in operations -----
 
 void AuthController::onReady()
@@ -49,22 +66,22 @@ void AuthController::onReady()
     const std::shared_ptr<AuthClient> client = platform().auth;
     // Holds the present state without notifying: the stream's first value is the
     // first assignment, which always notifies and so always redirects.
-    _user.raw() = client->currentUser();
-    _user.observe(this, [this] { loginRedirect(_user()); });
-    client->watchAuthState(this, [this](const AuthState &state) { _user = state; });
+    m_user.raw() = client->currentUser();
+    m_user.observe(this, [this] { loginRedirect(m_user()); });
+    client->watchAuthState(this, [this](const AuthState &state) { m_user = state; });
 }
 
 void AuthController::loginRedirect(AuthState user)
 {
-    const auto delay = signedIn ? std::chrono::milliseconds(0) : kStartRedirectDelay;
+    const auto delay = m_signedIn ? std::chrono::milliseconds(0) : startRedirectDelay;
     QTimer::singleShot(delay, Qt::PreciseTimer, this, [this, user] {
         if (!user) {
-            signedIn = false;
+            m_signedIn = false;
             notifyObservers();
             if (Navigation *screens = navigation())
                 screens->replaceAll(routes::auth);
         } else {
-            signedIn = true;
+            m_signedIn = true;
             notifyObservers();
             if (Navigation *screens = navigation())
                 screens->push(routes::departments);
@@ -75,8 +92,7 @@ void AuthController::loginRedirect(AuthState user)
 QCoro::Task<> AuthController::login(QString email, QString password)
 {
     auto self = shared_from_this();
-    signedIn = true;
-    notifyObservers();
+    startSignIn();
     try {
         const std::shared_ptr<AuthClient> client = platform().auth;
         co_await client->signInWithEmail(email, password);
@@ -90,8 +106,7 @@ QCoro::Task<> AuthController::login(QString email, QString password)
 QCoro::Task<> AuthController::registerUser(QString email, QString name, QString password)
 {
     auto self = shared_from_this();
-    signedIn = true;
-    notifyObservers();
+    startSignIn();
     try {
         const Platform &services = platform();
         const std::shared_ptr<AuthClient> client = services.auth;
@@ -124,10 +139,10 @@ bool AuthController::launchAuthInBrowser(const QUrl &address)
 QCoro::Task<> AuthController::googleLogin()
 {
     auto self = shared_from_this();
-    signedIn = true;
-    notifyObservers();
-    // Nothing after this point is reported: an abandoned consent, a browser that
-    // cannot be opened or a refused sign-in leave the sign-in screen as it is.
+    startSignIn();
+    // An abandoned consent, a browser that cannot be opened or a refused sign-in
+    // leave the sign-in screen as it is; a consent never finished ends with
+    // "Login Failed" once its time is up (the listener is closed by then).
     try {
         const Platform &services = platform();
         const std::shared_ptr<AuthClient> client = services.auth;
@@ -161,7 +176,9 @@ QCoro::Task<> AuthController::googleLogin()
         const QVariantMap data = user.toJson();
         co_await store->replace(path, data);
         showSuccessSnackBar(QStringLiteral("Successfully logged in"));
-    } catch (const PlatformError &) {
+    } catch (const PlatformError &e) {
+        if (e.code() == PlatformError::ConsentTimedOut)
+            showErrorSnackBar(QStringLiteral("Login Failed"));
     }
 }
 

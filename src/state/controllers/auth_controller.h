@@ -22,11 +22,17 @@ public:
     static std::shared_ptr<AuthController> instance();
 
     // Follows the authentication client's sign-in state; every change runs the redirect.
-    Rx<AuthState> _user;
+    const Rx<AuthState> &user() const { return m_user; }
     // true: the next redirect happens at once; false: it waits 2 seconds.
-    bool signedIn = false;
+    bool signedIn() const { return m_signedIn; }
     // 1 = the login box's password is hidden, 2 = shown.
-    Rx<int> passwordVisibility{1};
+    const Rx<int> &passwordVisibility() const { return m_passwordVisibility; }
+
+    // The login box's eye: shows a hidden password, hides a shown one.
+    void togglePasswordVisibility();
+    // Holds this sign-in state without redirecting, as onReady holds the client's
+    // present state before its stream speaks.
+    void holdUser(AuthState user);
 
     // ----- sign-in operations -----
 
@@ -50,8 +56,18 @@ public:
 
     // How addresses reach the system browser (QDesktopServices by default).
     std::function<bool(const QUrl &)> browserLauncher;
-    // How long the browser step of a Google sign-in may take.
+    // The delay of a redirect while signedIn is false (kStartRedirectDelay unless changed).
+    std::chrono::milliseconds startRedirectDelay{kStartRedirectDelay};
+    // How long the browser step of a Google sign-in may take; then it ends with "Login Failed".
     std::chrono::milliseconds googleConsentTimeout{std::chrono::minutes(10)};
+
+private:
+    // A sign-in operation starts: the redirect that follows it happens at once.
+    void startSignIn();
+
+    Rx<AuthState> m_user;
+    bool m_signedIn = false;
+    Rx<int> m_passwordVisibility{1};
 };
 
 } // namespace velmo

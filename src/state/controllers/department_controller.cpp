@@ -16,19 +16,42 @@ using namespace Qt::StringLiterals;
 
 DepartmentController::DepartmentController() = default;
 
+void DepartmentController::openDepartment(Department department)
+{
+    m_currentDepartment = std::move(department);
+    notifyObservers();
+}
+
+void DepartmentController::selectDepartmentIcon(int iconCode)
+{
+    m_departmentIconCode = iconCode;
+    notifyObservers();
+}
+
+void DepartmentController::searchDepartments(QString text)
+{
+    if (!text.isEmpty()) {
+        m_departmentSearchText = std::move(text);
+        getSearchedDepartments();
+    } else {
+        m_departmentSearchText = QString();
+    }
+    notifyObservers();
+}
+
 // ----- department operations -----
 
 void DepartmentController::getSearchedDepartments()
 {
     QList<Department> found;
     if (auto profile = find<ProfileController>()) {
-        const QString needle = departmentSearchText().toLower();
-        for (const Department &d : profile->departments) {
+        const QString needle = m_departmentSearchText().toLower();
+        for (const Department &d : profile->departments()) {
             if (titleMatches(d.title, needle))
                 found.append(d);
         }
     }
-    searchedDepartments.set(std::move(found));
+    m_searchedDepartments.set(std::move(found));
 }
 
 QCoro::Task<> DepartmentController::newDepartment(QDateTime createdAt, QString title, QString uid,
@@ -38,15 +61,14 @@ QCoro::Task<> DepartmentController::newDepartment(QDateTime createdAt, QString t
     Department record;
     record.departmentId = QString();
     record.title = title;
-    record.iconCode = departmentIconCode();
+    record.iconCode = m_departmentIconCode();
     record.createdAt = createdAt;
     try {
         auto store = platform().store;
         const QString id = co_await store->add(paths::departments(uid), record.toJson());
         record.departmentId = id;
         if (auto profile = find<ProfileController>()) {
-            profile->departments.append(record);
-            profile->notifyObservers();
+            profile->addCreatedDepartment(record);
         }
         if (onCreated)
             onCreated();
@@ -65,14 +87,14 @@ QCoro::Task<> DepartmentController::getDepartmentInfo(QString uid, QString depar
         auto store = platform().store;
         const Document doc = co_await store->read(paths::department(uid, departmentId));
         if (doc.exists) {
-            currentDepartment = Department::fromSnap(doc);
+            m_currentDepartment = Department::fromSnap(doc);
         } else {
             // A project shared with this user lies under its creator's department,
             // which this user's tree does not hold.
             Department shared;
             shared.departmentId = departmentId;
             shared.title = SharedProjectsController::kTitle;
-            currentDepartment = shared;
+            m_currentDepartment = shared;
         }
         notifyObservers();
     } catch (const std::exception &) {

@@ -20,11 +20,21 @@ public:
 
     static constexpr int kDefaultIconCode = 57763;
 
-    Rx<Department> currentDepartment;
-    Rx<int> departmentIconCode{kDefaultIconCode};
-    Rx<bool> departmentsAtTop{true};
-    Rx<QString> departmentSearchText{QString()};
-    RxList<Department> searchedDepartments;
+    // The open department, as last read by getDepartmentInfo or opened.
+    const Rx<Department> &currentDepartment() const { return m_currentDepartment; }
+    // The icon the create-department popup gives the next department.
+    const Rx<int> &departmentIconCode() const { return m_departmentIconCode; }
+    // The departments screen's search text and the departments it matches.
+    const Rx<QString> &departmentSearchText() const { return m_departmentSearchText; }
+    const RxList<Department> &searchedDepartments() const { return m_searchedDepartments; }
+
+    // Makes an already read department the open one.
+    void openDepartment(Department department);
+    // The icon chosen in the create-department popup.
+    void selectDepartmentIcon(int iconCode);
+    // The departments screen's search field changed: keeps the text and, when there is
+    // one, matches the departments against it.
+    void searchDepartments(QString text);
 
     // ----- department operations -----
 
@@ -40,6 +50,12 @@ public:
     // keeps the former value. A department the tree does not hold (the creator's
     // department of a project shared with the user) reads as "Shared with me".
     QCoro::Task<> getDepartmentInfo(QString uid, QString departmentId);
+
+private:
+    Rx<Department> m_currentDepartment;
+    Rx<int> m_departmentIconCode{kDefaultIconCode};
+    Rx<QString> m_departmentSearchText{QString()};
+    RxList<Department> m_searchedDepartments;
 };
 
 } // namespace velmo

@@ -63,7 +63,7 @@ NotesQuery NotesController::query() const
 
 QString NotesController::authorName() const
 {
-    return m_profile ? m_profile->currentUser().name.value_or(QString()) : QString();
+    return m_profile ? m_profile->currentUser()().name.value_or(QString()) : QString();
 }
 
 QUrl NotesController::thumbnailUrl(FilePicture picture) const

@@ -13,11 +13,46 @@ namespace velmo {
 
 ProfileController::ProfileController() = default;
 
+void ProfileController::pointAtUser(QString uid)
+{
+    m_profileUid = std::move(uid);
+}
+
+void ProfileController::showUser(User user)
+{
+    m_currentUser = std::move(user);
+    notifyObservers();
+}
+
+void ProfileController::showNotesInEndDrawer(bool notes)
+{
+    m_endDrawerShowsNotes = notes;
+    notifyObservers();
+}
+
+void ProfileController::selectProjectCategory(QString category)
+{
+    m_selectedProjectCategory = std::move(category);
+    notifyObservers();
+}
+
+void ProfileController::addCreatedDepartment(Department department)
+{
+    m_departments.append(std::move(department));
+    notifyObservers();
+}
+
+void ProfileController::addCreatedProject(Project project)
+{
+    m_departmentProjects.append(std::move(project));
+    notifyObservers();
+}
+
 // ----- profile operations -----
 
 void ProfileController::updateUserData(QString uid)
 {
-    profileUid = uid;
+    m_profileUid = uid;
     getUserData();
 }
 
@@ -26,9 +61,9 @@ QCoro::Task<> ProfileController::getUserData()
     auto self = shared_from_this();
     try {
         const std::shared_ptr<DocumentStore> store = platform().store;
-        const DocumentPath path = paths::user(profileUid());
+        const DocumentPath path = paths::user(m_profileUid());
         const Document doc = co_await store->read(path);
-        currentUser = User::fromDoc(doc);
+        m_currentUser = User::fromDoc(doc);
         notifyObservers();
     } catch (const PlatformError &) {
     }
@@ -37,11 +72,11 @@ QCoro::Task<> ProfileController::getUserData()
 QCoro::Task<> ProfileController::editName(QString name)
 {
     auto self = shared_from_this();
-    currentUser.modify([&name](User &user) { user.name = name; });
+    m_currentUser.modify([&name](User &user) { user.name = name; });
     notifyObservers();
     try {
         const std::shared_ptr<DocumentStore> store = platform().store;
-        const DocumentPath path = paths::user(profileUid());
+        const DocumentPath path = paths::user(m_profileUid());
         const QVariantMap change{{QStringLiteral("name"), name}};
         co_await store->update(path, change);
     } catch (const PlatformError &) {
@@ -51,13 +86,13 @@ QCoro::Task<> ProfileController::editName(QString name)
 QCoro::Task<> ProfileController::profilePhotoUpdate(QString localPath)
 {
     auto self = shared_from_this();
-    photoUploading = true;
+    m_photoUploading = true;
     FileUpload *upload = nullptr;
     try {
         const Platform &services = platform();
         const std::shared_ptr<FileStore> files = services.files;
         const std::shared_ptr<DocumentStore> store = services.store;
-        const DocumentPath userPath = paths::user(profileUid());
+        const DocumentPath userPath = paths::user(m_profileUid());
 
         upload = files->upload(QStringLiteral("profilePhotos"), localPath, QFileInfo(localPath).fileName(), this);
         co_await upload->done();
@@ -67,8 +102,8 @@ QCoro::Task<> ProfileController::profilePhotoUpdate(QString localPath)
         upload = nullptr;
 
         const QString address = url.toString(QUrl::FullyEncoded);
-        photoUploading = false;
-        currentUser.modify([&address](User &user) { user.profilePhoto = address; });
+        m_photoUploading = false;
+        m_currentUser.modify([&address](User &user) { user.profilePhoto = address; });
         notifyObservers();
         // Started, not waited for.
         const QVariantMap change{{QStringLiteral("profilePhoto"), address}};
@@ -76,7 +111,7 @@ QCoro::Task<> ProfileController::profilePhotoUpdate(QString localPath)
     } catch (const PlatformError &) {
         if (upload)
             upload->deleteLater();
-        photoUploading = false;
+        m_photoUploading = false;
         showErrorSnackBar(kSomethingWentWrong);
     }
 }

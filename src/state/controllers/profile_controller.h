@@ -17,17 +17,31 @@ class ProfileController : public Controller, public std::enable_shared_from_this
 public:
     ProfileController();
 
-    Rx<User> currentUser;
-    Rx<bool> projectsLoading{false};
-    Rx<bool> photoUploading{false};
-    Rx<bool> departmentsLoading{false};
+    // The signed-in user's record and uid.
+    const Rx<User> &currentUser() const { return m_currentUser; }
+    const Rx<QString> &profileUid() const { return m_profileUid; }
+    const Rx<bool> &projectsLoading() const { return m_projectsLoading; }
+    const Rx<bool> &photoUploading() const { return m_photoUploading; }
+    const Rx<bool> &departmentsLoading() const { return m_departmentsLoading; }
     // true: the dashboard's right-hand drawer shows the notes; false: the profile drawer.
-    Rx<bool> endDrawerShowsNotes{false};
-    RxList<Department> departments;
-    RxList<Project> departmentProjects;
-    RxList<QString> categoryChoices;
-    Rx<QString> selectedProjectCategory{QString()};
-    Rx<QString> profileUid{QString()};
+    const Rx<bool> &endDrawerShowsNotes() const { return m_endDrawerShowsNotes; }
+    const RxList<Department> &departments() const { return m_departments; }
+    const RxList<Project> &departmentProjects() const { return m_departmentProjects; }
+    // The categories the create-project popup offers, and the one chosen there.
+    const RxList<QString> &categoryChoices() const { return m_categoryChoices; }
+    const Rx<QString> &selectedProjectCategory() const { return m_selectedProjectCategory; }
+
+    // Points the controller at a user without reading anything (updateUserData points, then reads).
+    void pointAtUser(QString uid);
+    // Shows this record as the signed-in user's, as a finished read of users/{uid} does.
+    void showUser(User user);
+    // Which drawer the dashboard's end drawer shows next: the notes or the profile.
+    void showNotesInEndDrawer(bool notes);
+    // The create-project popup's category choice.
+    void selectProjectCategory(QString category);
+    // A department or project just created on one of the screens joins its list.
+    void addCreatedDepartment(Department department);
+    void addCreatedProject(Project project);
 
     // ----- profile operations -----
 
@@ -61,6 +75,18 @@ public:
     // categoryChoices for the given projects: their categories in order of first
     // occurrence, then the fixed choices.
     static QList<QString> categoryChoicesFor(const QList<Project> &projects);
+
+private:
+    Rx<User> m_currentUser;
+    Rx<bool> m_projectsLoading{false};
+    Rx<bool> m_photoUploading{false};
+    Rx<bool> m_departmentsLoading{false};
+    Rx<bool> m_endDrawerShowsNotes{false};
+    RxList<Department> m_departments;
+    RxList<Project> m_departmentProjects;
+    RxList<QString> m_categoryChoices;
+    Rx<QString> m_selectedProjectCategory{QString()};
+    Rx<QString> m_profileUid{QString()};
 };
 
 } // namespace velmo

@@ -13,21 +13,21 @@ using namespace Qt::StringLiterals;
 QCoro::Task<> ProfileController::getDepartments()
 {
     auto self = shared_from_this();
-    departmentsLoading = true;
-    departments.clear();
+    m_departmentsLoading = true;
+    m_departments.clear();
     try {
         auto store = platform().store;
         const DocumentList docs
-            = co_await store->query(paths::departments(profileUid()), u"createdAt"_s, SortOrder::Ascending);
+            = co_await store->query(paths::departments(m_profileUid()), u"createdAt"_s, SortOrder::Ascending);
         QList<Department> read;
         read.reserve(docs.size());
         for (const Document &doc : docs)
             read.append(Department::fromSnap(doc));
-        departments.set(std::move(read));
-        departmentsLoading = false;
+        m_departments.set(std::move(read));
+        m_departmentsLoading = false;
     } catch (const std::exception &) {
         // Opening the screen again loads again.
-        departmentsLoading = false;
+        m_departmentsLoading = false;
         showErrorSnackBar(kSomethingWentWrong);
     }
 }
@@ -51,23 +51,23 @@ QList<QString> ProfileController::categoryChoicesFor(const QList<Project> &proje
 QCoro::Task<> ProfileController::getDepartmentProjects(QString departmentId)
 {
     auto self = shared_from_this();
-    projectsLoading = true;
-    departmentProjects.clear();
-    categoryChoices.clear();
+    m_projectsLoading = true;
+    m_departmentProjects.clear();
+    m_categoryChoices.clear();
     try {
         auto store = platform().store;
-        const DocumentList docs = co_await store->query(paths::projects(profileUid(), departmentId),
+        const DocumentList docs = co_await store->query(paths::projects(m_profileUid(), departmentId),
                                                         u"lastOpened"_s, SortOrder::Ascending);
         QList<Project> read;
         read.reserve(docs.size());
         for (const Document &doc : docs)
             read.append(Project::fromSnap(doc));
-        departmentProjects.set(read);
-        projectsLoading = false;
-        categoryChoices.set(categoryChoicesFor(read));
+        m_departmentProjects.set(read);
+        m_projectsLoading = false;
+        m_categoryChoices.set(categoryChoicesFor(read));
     } catch (const std::exception &) {
         // Opening the screen again loads again.
-        projectsLoading = false;
+        m_projectsLoading = false;
         showErrorSnackBar(kSomethingWentWrong);
     }
 }
@@ -75,7 +75,7 @@ QCoro::Task<> ProfileController::getDepartmentProjects(QString departmentId)
 QCoro::Task<> ProfileController::updateLastOpenedProject(QString projectId, QString departmentId)
 {
     auto self = shared_from_this();
-    currentUser.modify([&](User &u) {
+    m_currentUser.modify([&](User &u) {
         u.lastOpenedProjectId = projectId;
         u.lastOpenedDocumentId = departmentId;
     });
@@ -83,7 +83,7 @@ QCoro::Task<> ProfileController::updateLastOpenedProject(QString projectId, QStr
     try {
         auto store = platform().store;
         const QVariantMap keys{{u"lastOpenedProjectId"_s, projectId}, {u"lastOpenedDocumentId"_s, departmentId}};
-        co_await store->update(paths::user(profileUid()), keys);
+        co_await store->update(paths::user(m_profileUid()), keys);
     } catch (const std::exception &) {
         // Reported nowhere.
     }

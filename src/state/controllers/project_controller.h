@@ -36,10 +36,6 @@ public:
     Rx<bool> deliverableUploadFinishing{false};
     Rx<bool> notesSearching{false};
     Rx<bool> membersUpdating{false};
-    Rx<bool> projectsAtTop{true};
-    Rx<QString> projectSearchText{QString()};
-    RxList<Project> searchedProjects;
-    RxList<QString> projectCategories;
     RxList<Comment> comments;
     RxList<QString> commentFiles; // local file paths
     RxList<Asset> assets;
@@ -70,6 +66,15 @@ public:
     void pointAt(QString departmentId, QString projectId, QString ownerUid);
 
     // ----- projects of a department and opening a project -----
+
+    // The projects screen's search text, the categories holding a match, and the
+    // matches of the category last asked for with getSearchedProjects.
+    const Rx<QString> &projectSearchText() const { return m_projectSearchText; }
+    const RxList<QString> &projectCategories() const { return m_projectCategories; }
+    const RxList<Project> &searchedProjects() const { return m_searchedProjects; }
+    // The projects screen's search field changed: keeps the text and, when there is
+    // one, recomputes projectCategories.
+    void searchProjects(QString text);
 
     // True once a project document has been read since this controller was created.
     bool projectRead = false;
@@ -184,6 +189,9 @@ private:
     Rx<Project> m_currentProject;
     RxList<Entry> m_projectMembers;
     RxList<User> m_allUsers;
+    Rx<QString> m_projectSearchText{QString()};
+    RxList<Project> m_searchedProjects;
+    RxList<QString> m_projectCategories;
     int m_taskListLoads = 0;
 
     RxList<Task> m_todoTasks;

@@ -35,8 +35,7 @@ QCoro::Task<> ProjectController::newProject(QString departmentId, QString catego
         const QString id = co_await store->add(paths::projects(uid, departmentId), record.toJson());
         record.projectId = id;
         if (profile) {
-            profile->departmentProjects.append(record);
-            profile->notifyObservers();
+            profile->addCreatedProject(record);
         }
         if (onCreated)
             onCreated();
@@ -45,7 +44,7 @@ QCoro::Task<> ProjectController::newProject(QString departmentId, QString catego
 
         // The creator is the first member; the user document may not have been read yet,
         // and then the signed-in uid names the member.
-        const User creator = profile ? profile->currentUser() : User();
+        const User creator = profile ? profile->currentUser()() : User();
         const QString memberUid = creator.uid.value_or(QString()).isEmpty() ? uid : *creator.uid;
         const QVariantMap member{{u"uid"_s, memberUid},
                                  {u"username"_s, creator.name ? QVariant(*creator.name) : QVariant()}};
@@ -56,31 +55,39 @@ QCoro::Task<> ProjectController::newProject(QString departmentId, QString catego
     }
 }
 
+void ProjectController::searchProjects(QString text)
+{
+    m_projectSearchText = text.isEmpty() ? QString() : std::move(text);
+    if (!m_projectSearchText().isEmpty())
+        getSearchedProjectsCategories();
+    notifyObservers();
+}
+
 void ProjectController::getSearchedProjectsCategories()
 {
     QList<QString> categories;
     if (auto profile = find<ProfileController>()) {
-        const QString needle = projectSearchText().toLower();
-        for (const Project &p : profile->departmentProjects) {
+        const QString needle = m_projectSearchText().toLower();
+        for (const Project &p : profile->departmentProjects()()) {
             const QString category = p.category.value_or(QString());
             if (titleMatches(p.title, needle) && !categories.contains(category))
                 categories.append(category);
         }
     }
-    projectCategories.set(std::move(categories));
+    m_projectCategories.set(std::move(categories));
 }
 
 void ProjectController::getSearchedProjects(QString category)
 {
     QList<Project> found;
     if (auto profile = find<ProfileController>()) {
-        const QString needle = projectSearchText().toLower();
-        for (const Project &p : profile->departmentProjects) {
+        const QString needle = m_projectSearchText().toLower();
+        for (const Project &p : profile->departmentProjects()()) {
             if (p.category.value_or(QString()) == category && titleMatches(p.title, needle))
                 found.append(p);
         }
     }
-    searchedProjects.set(std::move(found));
+    m_searchedProjects.set(std::move(found));
 }
 
 QCoro::Task<> ProjectController::getUsers()

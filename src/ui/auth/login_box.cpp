@@ -8,6 +8,7 @@
 #include "constants/colors.h"
 #include "constants/icons.h"
 #include "controllers/auth_controller.h"
+#include "kit/accessible_role.h"
 #include "kit/current_theme.h"
 #include "kit/decorated_box.h"
 #include "kit/icon_button.h"
@@ -44,6 +45,7 @@ QWidget *orRow(QWidget *parent)
     auto *divider = new QFrame(row);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
+    setAccessibleRole(divider, QAccessible::Separator);
     QPalette palette = divider->palette();
     palette.setColor(QPalette::WindowText, colors::customSwatch(300));
     divider->setPalette(palette);
@@ -102,11 +104,8 @@ LoginBox::LoginBox(std::shared_ptr<AuthController> auth, std::function<void()> s
     m_column->addGap(ui::gapAfterField);
 
     m_eye = new IconButton(icons::visibilityOff, ui::eyeIconSize, themeIconColor(), QStringLiteral("Show password"),
-                           [this] {
-                               m_auth->passwordVisibility = m_auth->passwordVisibility() == 1 ? 2 : 1;
-                               m_auth->notifyObservers();
-                           });
-    m_password = authPopUpTextField(QStringLiteral("Password"), m_auth->passwordVisibility(), m_eye);
+                           [this] { m_auth->togglePasswordVisibility(); });
+    m_password = authPopUpTextField(QStringLiteral("Password"), m_auth->passwordVisibility()(), m_eye);
     m_column->addItem(m_password);
     m_column->addGap(ui::gapAfterField);
 
@@ -133,7 +132,7 @@ LoginBox::LoginBox(std::shared_ptr<AuthController> auth, std::function<void()> s
     m_column->addItem(m_google);
 
     connect(m_auth.get(), &Controller::observersNotified, this, &LoginBox::refresh);
-    m_auth->passwordVisibility.observe(this, [this] { refresh(); });
+    m_auth->passwordVisibility().observe(this, [this] { refresh(); });
     observeTheme(this, [this] { refresh(); });
     refresh();
 }
@@ -162,8 +161,8 @@ void LoginBox::placeWatermark()
 
 void LoginBox::refresh()
 {
-    const bool hidden = m_auth->passwordVisibility() == 1;
-    m_password->setObscure(m_auth->passwordVisibility());
+    const bool hidden = m_auth->passwordVisibility()() == 1;
+    m_password->setObscure(m_auth->passwordVisibility()());
     m_eye->setGlyph(hidden ? icons::visibilityOff : icons::visibility);
     m_eye->setAccessibleName(hidden ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
     m_eye->setColor(themeIconColor());

@@ -37,8 +37,7 @@ IconButton *makeBackButton(QWidget *parent)
 void openProfileDrawer()
 {
     if (const auto profile = ServiceLocator::instance().find<ProfileController>()) {
-        profile->endDrawerShowsNotes = false;
-        profile->notifyObservers();
+        profile->showNotesInEndDrawer(false);
     }
     EndDrawerHook::open();
 }

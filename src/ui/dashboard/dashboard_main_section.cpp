@@ -69,6 +69,7 @@ DashboardMainSection::DashboardMainSection(QWidget *parent) : QWidget(parent), d
     column->addWidget(d->header);
 
     d->scroller = new QScrollArea(this);
+    d->scroller->setAccessibleName(QStringLiteral("Task lists"));
     d->scroller->setFrameShape(QFrame::NoFrame);
     d->scroller->setWidgetResizable(true);
     d->scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -94,7 +95,7 @@ DashboardMainSection::DashboardMainSection(QWidget *parent) : QWidget(parent), d
             c->setDark(dark);
     });
     if (auto profile = velmo::find<ProfileController>()) {
-        profile->currentUser.observe(this, [this] { refreshAvatar(); });
+        profile->currentUser().observe(this, [this] { refreshAvatar(); });
         connect(profile.get(), &Controller::observersNotified, this, [this] { refreshAvatar(); });
     }
     refreshAvatar();
@@ -186,7 +187,7 @@ void DashboardMainSection::relayout()
 void DashboardMainSection::refreshAvatar()
 {
     auto profile = velmo::find<ProfileController>();
-    const User user = profile ? profile->currentUser() : User();
+    const User user = profile ? profile->currentUser()() : User();
     const QString letter = ProfileAvatar::initialFor(user.name);
     const QString url = user.profilePhoto.value_or(QString());
     auto apply = [this, letter](const QImage &photo) {

@@ -75,7 +75,7 @@ HomeScreenSvg::HomeScreenSvg(const QString &name, bool isProjectsScreen, bool op
       m_opensTimeline(opensTimeline), m_needsLastProject(needsLastProject), m_ontap(std::move(ontap))
 {
     if (auto profile = velmo::find<ProfileController>()) {
-        profile->currentUser.observe(this, [this] { refresh(); });
+        profile->currentUser().observe(this, [this] { refresh(); });
         QObject::connect(profile.get(), &Controller::observersNotified, this, [this] { refresh(); });
     }
     observeTheme(this, [this] { refresh(); });
@@ -89,7 +89,7 @@ HomeScreenSvg::HomeScreenSvg(const QString &name, bool isProjectsScreen, bool op
 void HomeScreenSvg::refresh()
 {
     const auto profile = velmo::find<ProfileController>();
-    const std::optional<QString> last = profile ? profile->currentUser().lastOpenedProjectId : std::nullopt;
+    const std::optional<QString> last = profile ? profile->currentUser()().lastOpenedProjectId : std::nullopt;
 
     QColor color;
     if (!m_isProjectsScreen)
@@ -154,8 +154,7 @@ LeftSideIcons::LeftSideIcons(const LeftSideIconsOptions &options, QWidget *paren
         column->addWidget(m_folder, 0, Qt::AlignHCenter);
         m_comment = homeScreenSvg(this, QStringLiteral("comment_icon"), options.isProjectsScreen, false, false, [] {
             if (auto profile = velmo::find<ProfileController>()) {
-                profile->endDrawerShowsNotes = true;
-                profile->notifyObservers();
+                profile->showNotesInEndDrawer(true);
             }
             scaffoldAssetsDrawerKey().openEndDrawer();
         });
@@ -218,18 +217,17 @@ void jumpToLastProject(bool opensTimeline)
     const auto projects = velmo::find<ProjectController>();
     if (!profile || !departments || !projects)
         return;
-    const User user = profile->currentUser();
+    const User user = profile->currentUser()();
     const QString projectId = user.lastOpenedProjectId.value_or(QString());
     const QString departmentId = user.lastOpenedDocumentId.value_or(QString());
-    const QString uid = user.uid.value_or(profile->profileUid());
+    const QString uid = user.uid.value_or(profile->profileUid()());
     if (projectId.isEmpty() || departmentId.isEmpty() || uid.isEmpty())
         return;
 
     bool found = false;
-    for (const Department &d : profile->departments) {
+    for (const Department &d : profile->departments()()) {
         if (d.departmentId == departmentId) {
-            departments->currentDepartment = d;
-            departments->notifyObservers();
+            departments->openDepartment(d);
             found = true;
         }
     }

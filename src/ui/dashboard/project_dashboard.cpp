@@ -37,9 +37,9 @@ namespace {
 QString signedInUid()
 {
     const auto auth = AuthController::instance();
-    if (!auth || !auth->_user())
+    if (!auth || !auth->user()())
         return {};
-    return auth->_user()->uid;
+    return auth->user()()->uid;
 }
 
 QWidget *assetsSection(QWidget *parent)
@@ -106,13 +106,13 @@ ProjectDashboard::ProjectDashboard(const QString &projectId, const QString &depa
     connect(m_projects.get(), &Controller::observersNotified, this, redrawNow);
     connect(m_departments.get(), &Controller::observersNotified, this, redrawNow);
     m_projects->currentProject().observe(this, redrawNow);
-    m_departments->currentDepartment.observe(this, redrawNow);
+    m_departments->currentDepartment().observe(this, redrawNow);
     observeTheme(this, [this] { update(); });
 
     attachKey();
     // Opening: the project copy under the given (or the open) department of the signed-in user.
     const QString department
-        = departmentId.isEmpty() ? m_departments->currentDepartment().departmentId.value_or(QString()) : departmentId;
+        = departmentId.isEmpty() ? m_departments->currentDepartment()().departmentId.value_or(QString()) : departmentId;
     m_projects->updateProject(department, projectId, m_uid);
     placeColumns();
     redraw();
@@ -149,7 +149,7 @@ void ProjectDashboard::openAssetsDrawer()
 
 void ProjectDashboard::openEndDrawer()
 {
-    if (m_profile->endDrawerShowsNotes())
+    if (m_profile->endDrawerShowsNotes()())
         OverlayHost::instance().openDrawer(Qt::RightEdge, notesSection(m_profile, nullptr), notesDrawerWidth);
     else
         EndDrawerHook::open();
@@ -158,7 +158,7 @@ void ProjectDashboard::openEndDrawer()
 void ProjectDashboard::redraw()
 {
     m_stack->setCurrentWidget(m_projects->projectRead ? m_frame : static_cast<QWidget *>(m_loading->parentWidget()));
-    const QString name = m_departments->currentDepartment().title.value_or(QString()) + QStringLiteral(" - ")
+    const QString name = m_departments->currentDepartment()().title.value_or(QString()) + QStringLiteral(" - ")
         + m_projects->currentProject()().title.value_or(QString());
     if (name != m_pageName) {
         m_pageName = name;

@@ -29,9 +29,9 @@ namespace {
 QString signedInUid()
 {
     const auto auth = AuthController::instance();
-    if (!auth || !auth->_user())
+    if (!auth || !auth->user()())
         return {};
-    return auth->_user()->uid;
+    return auth->user()()->uid;
 }
 
 TileGridView::Metrics departmentMetrics()
@@ -87,21 +87,18 @@ DepartmentsGrid::DepartmentsGrid(QWidget *parent)
     setHeading(m_heading);
 
     // The search field starts from the text kept in the controller.
-    searchRow()->field()->setText(m_departments->departmentSearchText());
+    searchRow()->field()->setText(m_departments->departmentSearchText()());
     connect(searchRow(), &GridSearchRow::textChanged, this, &DepartmentsGrid::onSearchTextChanged);
-    connect(grid(), &TileGridView::scrolled, this, [this](int offset) {
-        m_departments->departmentsAtTop = offset == 0;
-        m_departments->notifyObservers();
-    });
+    grid()->setAccessibleName(QStringLiteral("Departments"));
+    connect(grid(), &TileGridView::scrolled, this, [this](int offset) { gridArea()->setAtTop(offset == 0); });
 
     const auto redrawSoon = [this] { scheduleRedraw(); };
     connect(m_profile.get(), &Controller::observersNotified, this, redrawSoon);
     connect(m_departments.get(), &Controller::observersNotified, this, redrawSoon);
-    m_profile->departments.observe(this, redrawSoon);
-    m_profile->departmentsLoading.observe(this, redrawSoon);
-    m_departments->departmentSearchText.observe(this, redrawSoon);
-    m_departments->searchedDepartments.observe(this, redrawSoon);
-    m_departments->departmentsAtTop.observe(this, redrawSoon);
+    m_profile->departments().observe(this, redrawSoon);
+    m_profile->departmentsLoading().observe(this, redrawSoon);
+    m_departments->departmentSearchText().observe(this, redrawSoon);
+    m_departments->searchedDepartments().observe(this, redrawSoon);
     m_shared->sharedProjects().observe(this, redrawSoon);
 
     // After the first frame: the user document, then the departments, without waiting.
@@ -123,13 +120,7 @@ void DepartmentsGrid::registerRoute(Navigator &navigator)
 
 void DepartmentsGrid::onSearchTextChanged(const QString &text)
 {
-    if (!text.isEmpty()) {
-        m_departments->departmentSearchText = text;
-        m_departments->getSearchedDepartments();
-    } else {
-        m_departments->departmentSearchText = QString();
-    }
-    m_departments->notifyObservers();
+    m_departments->searchDepartments(text);
 }
 
 void DepartmentsGrid::openDepartment(int index)
@@ -155,22 +146,21 @@ void DepartmentsGrid::resizeEvent(QResizeEvent *event)
 
 void DepartmentsGrid::redraw()
 {
-    const bool hasDepartments = !m_profile->departments.isEmpty();
-    searchRow()->setVisible(hasDepartments && !m_profile->departmentsLoading());
-    gridArea()->setAtTop(m_departments->departmentsAtTop());
+    const bool hasDepartments = !m_profile->departments().isEmpty();
+    searchRow()->setVisible(hasDepartments && !m_profile->departmentsLoading()());
 
-    if (m_profile->departmentsLoading()) {
+    if (m_profile->departmentsLoading()()) {
         setBody(Body::Loading);
         return;
     }
-    const bool sharedTile = showsSharedWithMeTile(*m_shared, m_departments->departmentSearchText());
+    const bool sharedTile = showsSharedWithMeTile(*m_shared, m_departments->departmentSearchText()());
     if (!hasDepartments && !sharedTile) {
         setBody(Body::Empty);
         return;
     }
-    const QList<Department> &wanted = m_departments->departmentSearchText().isEmpty()
-        ? m_profile->departments()
-        : m_departments->searchedDepartments();
+    const QList<Department> &wanted = m_departments->departmentSearchText()().isEmpty()
+        ? m_profile->departments()()
+        : m_departments->searchedDepartments()();
     setBody(Body::Grid);
     if (wanted != m_shown || sharedTile != m_sharedTileShown || grid()->sections().isEmpty()) {
         m_shown = wanted;

@@ -39,6 +39,8 @@ public:
     Body body() const { return m_body; }
     // Runs a pending redraw now (tests and the first frame).
     void flushRedraw();
+    // A redraw has been queued and has not run yet.
+    bool redrawPending() const { return m_redrawPending; }
 
 protected:
     struct Setup {

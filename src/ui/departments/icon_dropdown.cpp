@@ -64,7 +64,7 @@ IconDropdown::IconDropdown(std::shared_ptr<DepartmentController> controller, std
     }
     setItemDelegate(new IconItemDelegate(this));
     connect(this, &QComboBox::activated, this, &IconDropdown::choose);
-    m_controller->departmentIconCode.observe(this, [this] { syncFromController(); });
+    m_controller->departmentIconCode().observe(this, [this] { syncFromController(); });
     onScreenResize(this, [this] { updateGeometry(); });
     syncFromController();
 }
@@ -73,20 +73,19 @@ void IconDropdown::choose(int index)
 {
     if (index < 0 || index >= count())
         return;
-    m_controller->departmentIconCode = int(itemData(index, kIconCodeRole).toLongLong());
-    m_controller->notifyObservers();
+    m_controller->selectDepartmentIcon(int(itemData(index, kIconCodeRole).toLongLong()));
     if (m_onChosen)
         m_onChosen();
 }
 
 qint64 IconDropdown::shownIconCode() const
 {
-    return m_controller->departmentIconCode();
+    return m_controller->departmentIconCode()();
 }
 
 void IconDropdown::syncFromController()
 {
-    const qint64 code = m_controller->departmentIconCode();
+    const qint64 code = m_controller->departmentIconCode()();
     const int index = findData(code, kIconCodeRole);
     const QSignalBlocker blocker(this);
     setCurrentIndex(index);
@@ -118,7 +117,7 @@ void IconDropdown::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QColor color = themeIconColor();
     const QRectF glyph(0, 0, gridlook::iconDropdownGlyph + 16, height());
-    paintDepartmentIcon(p, glyph, m_controller->departmentIconCode(), gridlook::iconDropdownGlyph, color);
+    paintDepartmentIcon(p, glyph, m_controller->departmentIconCode()(), gridlook::iconDropdownGlyph, color);
     const QRectF arrow(width() - 32, 0, 32, height());
     p.setFont(materialIcons(28));
     p.setPen(color);

@@ -9,8 +9,10 @@
 #include "kit/loading_indicator.h"
 #include "kit/zoomable_image.h"
 #include "services/navigation.h"
+#include "services/snack_bars.h"
 #include "state/platform.h"
 
+#include <QCoroFuture>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -18,6 +20,7 @@
 #include <QStackedLayout>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace velmo {
 
@@ -26,6 +29,23 @@ QString photoSuggestedName(const QString &fileName)
     const qsizetype dot = fileName.indexOf(QLatin1Char('.'));
     return dot < 0 ? fileName : fileName.left(dot);
 }
+
+namespace {
+
+// Runs on a worker thread: the file appears whole or not at all.
+bool writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace
 
 QString photoSavePath(const QString &chosenPath, const QString &fileName)
 {
@@ -135,15 +155,15 @@ QCoro::Task<> PhotoView::download(QPointer<PhotoView> self, QString url, QString
         auto images = platform().images;
         if (images) {
             const QByteArray bytes = co_await images->fetch(QUrl(url));
-            QSaveFile file(path);
-            if (file.open(QIODevice::WriteOnly)) {
-                file.write(bytes);
-                ok = file.commit();
-            }
+            // The disk write runs on a worker; the result comes back here, on the UI thread.
+            QFuture<bool> writing = QtConcurrent::run(writeWhole, path, bytes);
+            ok = co_await writing;
         }
     } catch (...) {
         ok = false;
     }
+    if (!ok)
+        showErrorSnackBar(kSomethingWentWrong);
     if (self)
         Q_EMIT self->downloadFinished(path, ok);
 }

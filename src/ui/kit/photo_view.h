@@ -38,7 +38,7 @@ public:
     void saveTo(const QString &chosenPath);
 
 Q_SIGNALS:
-    // A download finished (ok false when it failed; failures are not shown to the user).
+    // A download finished (ok false when it failed; a failure also shows the error snack bar).
     void downloadFinished(const QString &path, bool ok);
 
 private:

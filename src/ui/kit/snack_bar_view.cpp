@@ -2,6 +2,7 @@
 
 #include "constants/colors.h"
 #include "constants/sizes.h"
+#include "kit/accessible_role.h"
 #include "kit/auto_size_text.h"
 #include "kit/txt.h"
 
@@ -20,6 +21,7 @@ SnackBarView::SnackBarView(const QString &title, const QString &message, const Q
                            QWidget *parent)
     : QWidget(parent), m_background(background)
 {
+    setAccessibleRole(this, QAccessible::AlertMessage);
     setMaximumWidth(sizes::snackBarMaxWidth);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(sizes::snackBarPaddingH, sizes::snackBarPaddingV, sizes::snackBarPaddingH,

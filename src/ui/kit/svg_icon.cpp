@@ -1,5 +1,6 @@
 #include "kit/svg_icon.h"
 
+#include "kit/accessible_role.h"
 #include "kit/resources.h"
 
 #include <QPainter>
@@ -68,6 +69,7 @@ SvgIcon::SvgIcon(const QString &path, const QSize &iconSize, std::optional<QColo
     : QWidget(parent), m_path(path), m_iconSize(iconSize), m_tint(std::move(tint))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleRole(this, QAccessible::Graphic);
 }
 
 void SvgIcon::setIconSize(const QSize &size)

@@ -87,6 +87,7 @@ TileGridView::TileGridView(const Metrics &metrics, Factory tileFactory, TileBind
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     verticalScrollBar()->setStyleSheet(scrollBarStyle());
     verticalScrollBar()->setSingleStep(24);
+    verticalScrollBar()->setAccessibleName(QStringLiteral("Scroll"));
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));

@@ -78,7 +78,7 @@ ProjectMembersList::ProjectMembersList(QWidget *parent)
     connect(m_departments.get(), &Controller::observersNotified, this, redrawNow);
     m_projects->currentProject().observe(this, redrawNow);
     m_projects->projectMembers().observe(this, redrawNow);
-    m_departments->currentDepartment.observe(this, redrawNow);
+    m_departments->currentDepartment().observe(this, redrawNow);
     m_members->membersUpdating().observe(this, redrawNow);
     observeTheme(this, [this] { update(); });
     redraw();
@@ -233,7 +233,7 @@ void ProjectMembersList::redrawNames()
 
 void ProjectMembersList::redrawTitle()
 {
-    const QString name = m_departments->currentDepartment().title.value_or(QString()) + u" - "_s
+    const QString name = m_departments->currentDepartment()().title.value_or(QString()) + u" - "_s
         + m_projects->currentProject()().title.value_or(QString());
     if (name == m_pageName)
         return;

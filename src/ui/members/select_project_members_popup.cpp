@@ -130,7 +130,7 @@ void SelectProjectMembersPopup::chooseCopilot(const QString &name)
 ProjectMember SelectProjectMembersPopup::self() const
 {
     const QString uid = m_projects->ownerUid()();
-    QString name = m_profile->currentUser().name.value_or(QString());
+    QString name = m_profile->currentUser()().name.value_or(QString());
     // The user document may not have been read yet: the name the member entry holds serves.
     if (name.isEmpty()) {
         for (const ProjectMember &former : m_draft.former()) {

@@ -32,9 +32,9 @@ namespace {
 QString signedInUid()
 {
     const auto auth = AuthController::instance();
-    if (!auth || !auth->_user())
+    if (!auth || !auth->user()())
         return {};
-    return auth->_user()->uid;
+    return auth->user()()->uid;
 }
 
 TileGridView::Metrics sharedMetrics()

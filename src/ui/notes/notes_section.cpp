@@ -128,7 +128,7 @@ NotesSection::NotesSection(std::shared_ptr<NotesController> controller, std::sha
 
     m_controller->comments().observe(this, [this] { refresh(); });
     m_controller->loadState().observe(this, [this] { refresh(); });
-    m_profile->currentUser.observe(this, [this] {
+    m_profile->currentUser().observe(this, [this] {
         refresh();
         refreshAvatar();
     });
@@ -182,7 +182,7 @@ void NotesSection::refresh()
 
 void NotesSection::refreshAvatar()
 {
-    const User user = m_profile->currentUser();
+    const User user = m_profile->currentUser()();
     const QString letter = ProfileAvatar::initialFor(user.name);
     const QString url = user.profilePhoto.value_or(QString());
     const quint64 generation = ++m_avatarGeneration;

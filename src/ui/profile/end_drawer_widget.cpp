@@ -132,6 +132,7 @@ EndDrawerWidget::EndDrawerWidget(QWidget *parent)
     column->addWidget(header);
 
     auto *scroll = new QScrollArea(this);
+    scroll->setAccessibleName(QStringLiteral("Profile settings"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -170,7 +171,7 @@ EndDrawerWidget::EndDrawerWidget(QWidget *parent)
 
 void EndDrawerWidget::redraw()
 {
-    m_name->setText(m_profile->currentUser().name.value_or(QString()));
+    m_name->setText(m_profile->currentUser()().name.value_or(QString()));
     m_switch->setOn(isDarkTheme());
 }
 

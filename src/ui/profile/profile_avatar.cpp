@@ -2,6 +2,7 @@
 
 #include "constants/colors.h"
 #include "controllers/profile_controller.h"
+#include "kit/accessible_role.h"
 #include "kit/cached_image.h"
 #include "kit/fonts.h"
 #include "state/service_locator.h"
@@ -15,10 +16,12 @@ ProfileAvatar::ProfileAvatar(const ProfileAvatarOptions &options, QWidget *paren
     : QWidget(parent), m_options(options)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleRole(this, QAccessible::Graphic);
+    setAccessibleName(QStringLiteral("Profile picture"));
     if (const auto profile = ServiceLocator::instance().find<ProfileController>()) {
         connect(profile.get(), &Controller::observersNotified, this, &ProfileAvatar::refresh);
-        profile->currentUser.observe(this, [this] { refresh(); });
-        profile->photoUploading.observe(this, [this] { refresh(); });
+        profile->currentUser().observe(this, [this] { refresh(); });
+        profile->photoUploading().observe(this, [this] { refresh(); });
     }
     refresh();
 }
@@ -39,10 +42,10 @@ void ProfileAvatar::refresh()
     bool uploading = false;
     std::optional<QString> name;
     if (const auto profile = ServiceLocator::instance().find<ProfileController>()) {
-        const User &user = profile->currentUser();
+        const User &user = profile->currentUser()();
         photo = user.profilePhoto.value_or(QString());
         name = user.name;
-        uploading = profile->photoUploading();
+        uploading = profile->photoUploading()();
     }
     m_initial = initialFor(name);
     m_photoUrl = photo;

@@ -22,7 +22,7 @@ namespace {
 
 bool creatingCategory(const ProfileController &profile)
 {
-    return profile.selectedProjectCategory() == ProfileController::kCreateNewCategory;
+    return profile.selectedProjectCategory()() == ProfileController::kCreateNewCategory;
 }
 
 // Shows or removes the new-category row after the category row.
@@ -73,15 +73,16 @@ FormPopupFrame *createProjectPopUp(QWidget *context, const QString &uid, const Q
     };
     frame->addRow(QStringLiteral("Category:"), projectCategoryDropDown(profile, redraw, frame));
     frame->rows()->addStretch(1);
-    profile->selectedProjectCategory.observe(frame, redraw);
+    profile->selectedProjectCategory().observe(frame, redraw);
     redraw();
 
     frame->setAction(popupButton(
         [guard, profile, projects, name, description, newCategory, uid, departmentId] {
             if (!guard || !validateForm(guard))
                 return;
-            const QString category = creatingCategory(*profile) && newCategory->field ? newCategory->field->text()
-                                                                                       : profile->selectedProjectCategory();
+            const QString category = creatingCategory(*profile) && newCategory->field
+                ? newCategory->field->text()
+                : profile->selectedProjectCategory()();
             projects->newProject(departmentId, category, QDateTime::currentDateTime(), description->text(),
                                  name->text(), uid, [guard] {
                                      if (guard)

@@ -70,15 +70,14 @@ ProjectCategoryDropDown::ProjectCategoryDropDown(std::shared_ptr<ProfileControll
     m_combo->setCursor(Qt::PointingHandCursor);
     fillLayout->addWidget(m_combo);
     connect(m_combo, &QComboBox::activated, this, [this](int index) { choose(m_combo->itemText(index)); });
-    m_profile->categoryChoices.observe(this, [this] { sync(); });
-    m_profile->selectedProjectCategory.observe(this, [this] { sync(); });
+    m_profile->categoryChoices().observe(this, [this] { sync(); });
+    m_profile->selectedProjectCategory().observe(this, [this] { sync(); });
     sync();
 }
 
 void ProjectCategoryDropDown::choose(const QString &category)
 {
-    m_profile->selectedProjectCategory = category;
-    m_profile->notifyObservers();
+    m_profile->selectProjectCategory(category);
     if (m_onChosen)
         m_onChosen();
 }
@@ -86,7 +85,7 @@ void ProjectCategoryDropDown::choose(const QString &category)
 void ProjectCategoryDropDown::sync()
 {
     const QSignalBlocker blocker(m_combo);
-    QStringList choices(m_profile->categoryChoices().cbegin(), m_profile->categoryChoices().cend());
+    QStringList choices(m_profile->categoryChoices()().cbegin(), m_profile->categoryChoices()().cend());
     QStringList shown;
     for (int i = 0; i < m_combo->count(); ++i)
         shown.append(m_combo->itemText(i));
@@ -95,7 +94,7 @@ void ProjectCategoryDropDown::sync()
         m_combo->addItems(choices);
     }
     // The chosen category is shown as the field's hint.
-    m_combo->setPlaceholderText(m_profile->selectedProjectCategory());
+    m_combo->setPlaceholderText(m_profile->selectedProjectCategory()());
     m_combo->setCurrentIndex(-1);
 }
 

@@ -39,11 +39,11 @@ QList<ProjectSection> projectSections(const QList<Project> &projects)
 QList<ProjectSection> searchedProjectSections(ProjectController &controller)
 {
     QList<ProjectSection> sections;
-    const QList<QString> categories = controller.projectCategories();
+    const QList<QString> categories = controller.projectCategories()();
     sections.reserve(categories.size());
     for (const QString &category : categories) {
         controller.getSearchedProjects(category);
-        sections.append(ProjectSection{category, controller.searchedProjects()});
+        sections.append(ProjectSection{category, controller.searchedProjects()()});
     }
     return sections;
 }

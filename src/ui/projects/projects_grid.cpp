@@ -61,9 +61,9 @@ namespace {
 QString signedInUid()
 {
     const auto auth = AuthController::instance();
-    if (!auth || !auth->_user())
+    if (!auth || !auth->user()())
         return {};
-    return auth->_user()->uid;
+    return auth->user()()->uid;
 }
 
 TileGridView::Metrics projectMetrics()
@@ -140,23 +140,20 @@ ProjectsGrid::ProjectsGrid(const QString &departmentId, QWidget *parent)
     row->addWidget(m_headingText, 1, Qt::AlignVCenter);
     setHeading(m_headingRow);
 
-    searchRow()->field()->setText(m_projects->projectSearchText());
+    searchRow()->field()->setText(m_projects->projectSearchText()());
     connect(searchRow(), &GridSearchRow::textChanged, this, &ProjectsGrid::onSearchTextChanged);
-    connect(grid(), &TileGridView::scrolled, this, [this](int offset) {
-        m_projects->projectsAtTop = offset == 0;
-        m_projects->notifyObservers();
-    });
+    grid()->setAccessibleName(QStringLiteral("Projects"));
+    connect(grid(), &TileGridView::scrolled, this, [this](int offset) { gridArea()->setAtTop(offset == 0); });
 
     const auto redrawSoon = [this] { scheduleRedraw(); };
     connect(m_profile.get(), &Controller::observersNotified, this, redrawSoon);
     connect(m_departments.get(), &Controller::observersNotified, this, redrawSoon);
     connect(m_projects.get(), &Controller::observersNotified, this, redrawSoon);
-    m_profile->departmentProjects.observe(this, redrawSoon);
-    m_profile->projectsLoading.observe(this, redrawSoon);
-    m_departments->currentDepartment.observe(this, redrawSoon);
-    m_projects->projectSearchText.observe(this, redrawSoon);
-    m_projects->projectCategories.observe(this, redrawSoon);
-    m_projects->projectsAtTop.observe(this, redrawSoon);
+    m_profile->departmentProjects().observe(this, redrawSoon);
+    m_profile->projectsLoading().observe(this, redrawSoon);
+    m_departments->currentDepartment().observe(this, redrawSoon);
+    m_projects->projectSearchText().observe(this, redrawSoon);
+    m_projects->projectCategories().observe(this, redrawSoon);
 
     // After the first frame, side by side: the projects, the department, every user.
     const QString uid = m_uid;
@@ -180,16 +177,12 @@ void ProjectsGrid::registerRoute(Navigator &navigator)
 
 void ProjectsGrid::onSearchTextChanged(const QString &text)
 {
-    m_projects->projectSearchText = text.isEmpty() ? QString() : text;
-    if (!text.isEmpty())
-        m_projects->getSearchedProjectsCategories();
-    m_projects->notifyObservers();
+    m_projects->searchProjects(text);
 }
 
 void ProjectsGrid::showPlusPopup()
 {
-    m_profile->selectedProjectCategory = ProfileController::k3dDesign;
-    m_profile->notifyObservers();
+    m_profile->selectProjectCategory(ProfileController::k3dDesign);
     // In the department this screen shows, whatever department was read last.
     createProjectPopUp(this, m_uid, m_departmentId);
 }
@@ -207,7 +200,7 @@ void ProjectsGrid::openProject(const Project &project)
 
 void ProjectsGrid::redrawHeading()
 {
-    const Department &d = m_departments->currentDepartment();
+    const Department &d = m_departments->currentDepartment()();
     m_headingIcon->setVisible(d.iconCode.has_value());
     m_headingIcon->setIconCode(d.iconCode);
     const QString title = d.title.value_or(QString());
@@ -223,11 +216,10 @@ void ProjectsGrid::redrawHeading()
 void ProjectsGrid::redraw()
 {
     redrawHeading();
-    const bool hasProjects = !m_profile->departmentProjects.isEmpty();
-    searchRow()->setVisible(hasProjects && !m_profile->projectsLoading());
-    gridArea()->setAtTop(m_projects->projectsAtTop());
+    const bool hasProjects = !m_profile->departmentProjects().isEmpty();
+    searchRow()->setVisible(hasProjects && !m_profile->projectsLoading()());
 
-    if (m_profile->projectsLoading()) {
+    if (m_profile->projectsLoading()()) {
         setBody(Body::Loading);
         return;
     }
@@ -236,10 +228,10 @@ void ProjectsGrid::redraw()
         return;
     }
     setBody(Body::Grid);
-    const QString search = m_projects->projectSearchText();
-    const QList<Project> &projects = m_profile->departmentProjects();
+    const QString search = m_projects->projectSearchText()();
+    const QList<Project> &projects = m_profile->departmentProjects()();
     const bool changed = projects != m_builtFrom || search != m_builtForSearch
-        || (!search.isEmpty() && m_projects->projectCategories() != m_builtForCategories);
+        || (!search.isEmpty() && m_projects->projectCategories()() != m_builtForCategories);
     if (!changed && !grid()->sections().isEmpty())
         return;
     // A search kept from another visit was matched against other projects: match it again.
@@ -247,7 +239,7 @@ void ProjectsGrid::redraw()
         m_projects->getSearchedProjectsCategories();
     m_builtFrom = projects;
     m_builtForSearch = search;
-    m_builtForCategories = m_projects->projectCategories();
+    m_builtForCategories = m_projects->projectCategories()();
     m_shown = search.isEmpty() ? projectSections(projects) : searchedProjectSections(*m_projects);
     QList<TileGridView::Section> sections;
     sections.reserve(m_shown.size());

@@ -48,6 +48,7 @@ FormPopupFrame::FormPopupFrame(const QString &heading, SizeRule sizeRule, QWidge
     outer->addWidget(divider);
 
     auto *scroll = new QScrollArea(this);
+    scroll->setAccessibleName(heading);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

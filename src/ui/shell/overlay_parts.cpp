@@ -1,5 +1,7 @@
 #include "shell/overlay_parts.h"
 
+#include "kit/accessible_role.h"
+
 #include <QApplication>
 #include <QChildEvent>
 #include <QKeyEvent>
@@ -36,6 +38,7 @@ DialogBarrier::DialogBarrier(QWidget *surface, QWidget *dialog)
     if (dialog->accessibleName().isEmpty() && !dialog->windowTitle().isEmpty())
         dialog->setAccessibleName(dialog->windowTitle());
     setAccessibleName(dialog->accessibleName());
+    setAccessibleRole(this, QAccessible::Dialog);
     dialog->installEventFilter(this);
     dialog->show();
     relayout();
@@ -178,6 +181,9 @@ DrawerFrame::DrawerFrame(QWidget *surface, Qt::Edge edge, QWidget *content, int 
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_NoMousePropagation);
     content->setParent(this, Qt::Widget);
+    // The drawer takes the focus: a screen reader names it after what it holds.
+    setAccessibleName(content->accessibleName().isEmpty() ? QStringLiteral("Drawer") : content->accessibleName());
+    setAccessibleRole(this, QAccessible::Pane);
     content->show();
     m_animation = new QVariantAnimation(this);
     m_animation->setDuration(kDrawerSlideMs);

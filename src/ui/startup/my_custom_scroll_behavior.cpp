@@ -68,7 +68,6 @@ bool canScroll(const QAbstractScrollArea *area, Qt::Orientation orientation)
 
 MyCustomScrollBehavior::MyCustomScrollBehavior(QObject *parent) : QObject(parent)
 {
-    m_clock.start();
     qApp->installEventFilter(this);
 }
 
@@ -151,7 +150,7 @@ bool MyCustomScrollBehavior::onPress(QWidget *widget, QMouseEvent *event)
     m_press.active = true;
     m_press.target = widget;
     m_press.pressGlobal = event->globalPosition();
-    m_press.pressTime = m_clock.elapsed();
+    m_press.pressTime = qint64(event->timestamp());
     m_press.device = device;
 
     // A press while an area is still gliding stops it and goes no further.
@@ -182,13 +181,13 @@ bool MyCustomScrollBehavior::onMove(QMouseEvent *event)
             return true;
         }
         QScroller::scroller(m_press.area->viewport())
-            ->handleInput(QScroller::InputMove, viewportPos(event->globalPosition()), m_clock.elapsed());
+            ->handleInput(QScroller::InputMove, viewportPos(event->globalPosition()), qint64(event->timestamp()));
         return true;
     }
     const QPointF delta = event->globalPosition() - m_press.pressGlobal;
     if (delta.manhattanLength() < QApplication::startDragDistance())
         return !m_press.delivered;
-    if (beginDrag(event->globalPosition()))
+    if (beginDrag(event->globalPosition(), qint64(event->timestamp())))
         return true;
     // Nothing can scroll this way: the pressed control keeps the drag.
     const bool swallow = !m_press.delivered;
@@ -202,13 +201,14 @@ bool MyCustomScrollBehavior::onRelease(QMouseEvent *event)
     const bool swallow = dragging || !m_press.delivered;
     if (dragging && m_press.area) {
         QScroller::scroller(m_press.area->viewport())
-            ->handleInput(QScroller::InputRelease, viewportPos(event->globalPosition()), m_clock.elapsed());
+            ->handleInput(QScroller::InputRelease, viewportPos(event->globalPosition()),
+                          qint64(event->timestamp()));
     }
     m_press = Press{};
     return swallow;
 }
 
-bool MyCustomScrollBehavior::beginDrag(QPointF global)
+bool MyCustomScrollBehavior::beginDrag(QPointF global, qint64 timestamp)
 {
     const QPointF delta = global - m_press.pressGlobal;
     const Qt::Orientation axis = qAbs(delta.x()) > qAbs(delta.y()) ? Qt::Horizontal : Qt::Vertical;
@@ -235,7 +235,7 @@ bool MyCustomScrollBehavior::beginDrag(QPointF global)
     if (m_press.delivered)
         cancelPress();
     m_press.dragging = true;
-    scroller->handleInput(QScroller::InputMove, viewportPos(global), m_clock.elapsed());
+    scroller->handleInput(QScroller::InputMove, viewportPos(global), timestamp);
     return true;
 }
 

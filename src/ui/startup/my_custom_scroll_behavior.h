@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QInputDevice>
 #include <QPointingDevice>
 #include <QList>
@@ -66,13 +65,13 @@ private:
     bool onPress(QWidget *widget, QMouseEvent *event);
     bool onMove(QMouseEvent *event);
     bool onRelease(QMouseEvent *event);
-    bool beginDrag(QPointF global);
+    // timestamp: the input event's own time (the scroller measures velocity with it).
+    bool beginDrag(QPointF global, qint64 timestamp);
     void cancelPress();
     QPointF viewportPos(QPointF global) const;
     static void configure(QScroller *scroller);
 
     Press m_press;
-    QElapsedTimer m_clock;
     bool m_sending = false;
 };
 

@@ -54,7 +54,7 @@ TEST_F(AuthControllerTest, StartSignedOutShowsTheSignInScreenAfterTwoSeconds)
         << "redirected before the splash time was over";
     ASSERT_TRUE(test::waitUntil([&] { return env.route() == routes::auth; }, 3000));
     EXPECT_GE(clock.elapsed(), 2000);
-    EXPECT_FALSE(auth->signedIn);
+    EXPECT_FALSE(auth->signedIn());
     EXPECT_EQ(Navigator::instance().depth(), 1);
 }
 
@@ -67,9 +67,9 @@ TEST_F(AuthControllerTest, StartSignedInOpensTheDepartmentsScreenAfterTwoSeconds
 
     ASSERT_TRUE(test::waitUntil([&] { return env.route() == routes::departments; }, 5000));
     EXPECT_GE(clock.elapsed(), 2000);
-    EXPECT_TRUE(auth->signedIn);
-    ASSERT_TRUE(auth->_user().has_value());
-    EXPECT_EQ(auth->_user()->email, kEmail);
+    EXPECT_TRUE(auth->signedIn());
+    ASSERT_TRUE(auth->user()().has_value());
+    EXPECT_EQ(auth->user()()->email, kEmail);
 }
 
 TEST_F(AuthControllerTest, FailedThenSuccessfulLoginRedirectsAtOnce)
@@ -78,17 +78,19 @@ TEST_F(AuthControllerTest, FailedThenSuccessfulLoginRedirectsAtOnce)
     auto auth = startController();
     ASSERT_TRUE(test::waitUntil([&] { return env.route() == routes::auth; }, 5000));
 
+    // From here on a redirect that waited for the splash would never come.
+    auth->startRedirectDelay = std::chrono::hours(1);
+    QSignalSpy userChanged(auth->user().notifier(), &Notifier::changed);
     test::runTask(auth->login(kEmail, QStringLiteral("wrong password")));
     EXPECT_EQ(lastSnack().message, QStringLiteral("Login Failed"));
-    EXPECT_TRUE(auth->signedIn);
-    test::waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(auth->signedIn());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(userChanged.count(), 0) << "a failed login changed the sign-in state";
     EXPECT_EQ(env.route(), routes::auth);
 
-    QElapsedTimer clock;
-    clock.start();
     test::runTask(auth->login(kEmail, kPassword));
-    ASSERT_TRUE(test::waitUntil([&] { return env.route() == routes::departments; }, 5000));
-    EXPECT_LT(clock.elapsed(), 1500) << "the second redirect waited for the splash delay";
+    ASSERT_TRUE(test::waitUntil([&] { return env.route() == routes::departments; }, 5000))
+        << "the second redirect waited for the splash delay";
     EXPECT_EQ(Navigator::instance().depth(), 2) << "the departments screen opens on top";
 }
 
@@ -127,7 +129,7 @@ TEST_P(AuthControllerMessages, ReportsTheOutcome)
     EXPECT_EQ(lastSnack().success, c.success);
     EXPECT_EQ(lastSnack().title, c.success ? QStringLiteral("Success") : QStringLiteral("Error"));
     EXPECT_EQ(lastSnack().message, QString::fromUtf8(c.message));
-    EXPECT_TRUE(auth->signedIn) << "a started sign-in keeps signedIn, whatever its outcome";
+    EXPECT_TRUE(auth->signedIn()) << "a started sign-in keeps signedIn, whatever its outcome";
     EXPECT_EQ(env.platform().auth->currentUser().has_value(), c.success);
 }
 
@@ -182,12 +184,12 @@ TEST_F(AuthControllerTest, SignOutResetsThePerUserControllersAndKeepsDarkMode)
     auto profile = locator.findOrCreate<ProfileController>();
     auto departments = locator.findOrCreate<DepartmentController>();
     auto projects = locator.findOrCreate<ProjectController>();
-    profile->profileUid = QStringLiteral("someone");
-    departments->departmentSearchText = QStringLiteral("marketing");
+    profile->pointAtUser(QStringLiteral("someone"));
+    departments->searchDepartments(QStringLiteral("marketing"));
     projects->pointAt(QString(), QStringLiteral("p1"), QString());
 
-    QElapsedTimer clock;
-    clock.start();
+    // A redirect that waited for the splash would never come.
+    auth->startRedirectDelay = std::chrono::hours(1);
     test::runTask(auth->signOut());
 
     EXPECT_FALSE(locator.isRegistered<ProfileController>());
@@ -195,15 +197,14 @@ TEST_F(AuthControllerTest, SignOutResetsThePerUserControllersAndKeepsDarkMode)
     EXPECT_FALSE(locator.isRegistered<ProjectController>());
     EXPECT_EQ(locator.find<AuthController>(), auth);
     EXPECT_TRUE(locator.isRegistered<Platform>());
-    ASSERT_TRUE(test::waitUntil([&] { return env.route() == routes::auth; }, 1500));
-    EXPECT_LT(clock.elapsed(), 1500);
+    ASSERT_TRUE(test::waitUntil([&] { return env.route() == routes::auth; }, 5000));
     EXPECT_EQ(Navigator::instance().depth(), 1);
     EXPECT_EQ(locator.find<ThemeService>(), theme);
     EXPECT_TRUE(theme->darkMode()());
 
     // The next sign-in starts from fresh controllers.
-    EXPECT_EQ(locator.findOrCreate<ProfileController>()->profileUid(), QString());
-    EXPECT_EQ(locator.findOrCreate<DepartmentController>()->departmentSearchText(), QString());
+    EXPECT_EQ(locator.findOrCreate<ProfileController>()->profileUid()(), QString());
+    EXPECT_EQ(locator.findOrCreate<DepartmentController>()->departmentSearchText()(), QString());
     EXPECT_EQ(locator.findOrCreate<ProjectController>()->projectId()(), QString());
 }
 

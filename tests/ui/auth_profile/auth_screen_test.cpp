@@ -111,14 +111,14 @@ TEST_F(AuthScreenTest, EyeShowsAndHidesThePasswordKeepingWhatWasTyped)
     EXPECT_EQ(box->eyeButton()->accessibleName(), QStringLiteral("Show password"));
 
     box->eyeButton()->click();
-    EXPECT_EQ(auth->passwordVisibility(), 2);
+    EXPECT_EQ(auth->passwordVisibility()(), 2);
     EXPECT_FALSE(box->passwordField()->isObscured());
     EXPECT_EQ(box->eyeButton()->accessibleName(), QStringLiteral("Hide password"));
     EXPECT_EQ(box->emailField()->text(), kEmail);
     EXPECT_EQ(box->passwordField()->text(), kPassword);
 
     box->eyeButton()->click();
-    EXPECT_EQ(auth->passwordVisibility(), 1);
+    EXPECT_EQ(auth->passwordVisibility()(), 1);
     EXPECT_TRUE(box->passwordField()->isObscured());
 }
 
@@ -179,7 +179,9 @@ TEST_P(AuthScreenSignup, ChecksBeforeCreatingTheAccount)
         EXPECT_EQ(snackBar()->title(), QStringLiteral("Error"));
         EXPECT_EQ(snackBar()->message(), warning);
         EXPECT_EQ(snackBar()->background(), colors::orange);
-        test::waitUntil([] { return false; }, 200);
+        // A started sign-up marks the sign-in under way before anything else.
+        QCoreApplication::sendPostedEvents();
+        EXPECT_FALSE(auth->signedIn()) << "a sign-up was started";
         EXPECT_EQ(shown.count(), 0) << "nothing was sent";
         EXPECT_FALSE(env.platform().auth->currentUser().has_value());
         return;

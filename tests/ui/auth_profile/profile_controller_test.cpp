@@ -22,7 +22,7 @@ protected:
     ProfileControllerTest()
     {
         profile = ServiceLocator::instance().findOrCreate<ProfileController>();
-        profile->profileUid = kUid;
+        profile->pointAtUser(kUid);
     }
 
     void storeUser(const QVariantMap &data)
@@ -56,16 +56,16 @@ TEST_F(ProfileControllerTest, UpdateUserDataReadsTheDocumentAndNotifies)
     profile->updateUserData(kUid);
 
     ASSERT_TRUE(test::waitUntil([&] { return notified.count() > 0; }));
-    EXPECT_EQ(profile->profileUid(), kUid);
-    EXPECT_EQ(profile->currentUser().name, QStringLiteral("Ada"));
-    EXPECT_EQ(profile->currentUser().email, QStringLiteral("ada@example.com"));
-    EXPECT_FALSE(profile->currentUser().lastOpenedProjectId.has_value());
+    EXPECT_EQ(profile->profileUid()(), kUid);
+    EXPECT_EQ(profile->currentUser()().name, QStringLiteral("Ada"));
+    EXPECT_EQ(profile->currentUser()().email, QStringLiteral("ada@example.com"));
+    EXPECT_FALSE(profile->currentUser()().lastOpenedProjectId.has_value());
 }
 
 TEST_F(ProfileControllerTest, MissingDocumentGivesAnEmptyUser)
 {
     test::runTask(profile->getUserData());
-    EXPECT_EQ(profile->currentUser(), User{});
+    EXPECT_EQ(profile->currentUser()(), User{});
 }
 
 TEST_F(ProfileControllerTest, EditNameShowsAtOnceAndIsStored)
@@ -76,7 +76,7 @@ TEST_F(ProfileControllerTest, EditNameShowsAtOnceAndIsStored)
 
     auto running = profile->editName(QStringLiteral(" Countess "));
     // Before the store has answered.
-    EXPECT_EQ(profile->currentUser().name, QStringLiteral(" Countess "));
+    EXPECT_EQ(profile->currentUser()().name, QStringLiteral(" Countess "));
     EXPECT_EQ(notified.count(), 1);
 
     test::runTask(std::move(running));
@@ -90,12 +90,12 @@ TEST_F(ProfileControllerTest, PhotoUploadShowsProgressThenTheNewPicture)
     test::runTask(profile->getUserData());
     const QString photo = writeFile(QStringLiteral("me.png"), QByteArray(300 * 1024, 'x'));
     QList<bool> uploading;
-    profile->photoUploading.observe(profile.get(), [&] { uploading.append(profile->photoUploading()); });
+    profile->photoUploading().observe(profile.get(), [&] { uploading.append(profile->photoUploading()()); });
 
     test::runTask(profile->profilePhotoUpdate(photo));
 
     EXPECT_EQ(uploading, (QList<bool>{true, false}));
-    const QString url = profile->currentUser().profilePhoto.value_or(QString());
+    const QString url = profile->currentUser()().profilePhoto.value_or(QString());
     EXPECT_TRUE(url.startsWith(QStringLiteral("file://"))) << url.toStdString();
     EXPECT_TRUE(url.endsWith(QStringLiteral("/me.png"))) << url.toStdString();
     EXPECT_TRUE(url.contains(QStringLiteral("profilePhotos"))) << url.toStdString();
@@ -111,11 +111,11 @@ TEST_F(ProfileControllerTest, FailedPhotoUploadClearsTheRingAndSaysSo)
 
     test::runTask(profile->profilePhotoUpdate(env.dir() + QStringLiteral("/no-such-photo.png")));
 
-    EXPECT_FALSE(profile->photoUploading());
+    EXPECT_FALSE(profile->photoUploading()());
     ASSERT_EQ(shown.count(), 1);
     EXPECT_FALSE(test::snackBars().last().success);
     EXPECT_EQ(test::snackBars().last().message, QStringLiteral("Something went wrong, Please try again"));
-    EXPECT_EQ(profile->currentUser().profilePhoto, QStringLiteral("old"));
+    EXPECT_EQ(profile->currentUser()().profilePhoto, QStringLiteral("old"));
     EXPECT_EQ(storedUser().value(QStringLiteral("profilePhoto")), QStringLiteral("old"));
 }
 

@@ -41,9 +41,10 @@ protected:
                                {QStringLiteral("email"), kEmail},
                                {QStringLiteral("uid"), uid}}));
         root = std::make_unique<MyApp>(env.platform().preferences);
-        auth->signedIn = true;
+        // Signed in from the sign-in screen: the redirects that follow happen at once.
+        test::runTask(auth->login(kEmail, QStringLiteral("secret1")));
         profile = ServiceLocator::instance().findOrCreate<ProfileController>();
-        profile->profileUid = uid;
+        profile->pointAtUser(uid);
         test::runTask(profile->getUserData());
         EndDrawerHook::open();
         drawer = qobject_cast<EndDrawerWidget *>(OverlayHost::instance().drawerContent());
@@ -80,7 +81,7 @@ TEST_F(ProfileDrawerTest, ShowsTheUserAndFollowsTheirName)
 
     dialog->nameField()->setText(QStringLiteral("Countess "));
     dialog->editButton()->click();
-    EXPECT_EQ(profile->currentUser().name, QStringLiteral("Countess "));
+    EXPECT_EQ(profile->currentUser()().name, QStringLiteral("Countess "));
     EXPECT_EQ(drawer->nameText()->text(), QStringLiteral("Countess "));
     EXPECT_EQ(drawer->avatar()->initial(), QStringLiteral("C"));
     ASSERT_TRUE(test::waitUntil([] { return OverlayHost::instance().topDialog() == nullptr; }));
@@ -106,15 +107,16 @@ TEST_F(ProfileDrawerTest, ChangesThePhotoThroughTheFilePicker)
     };
 
     drawer->photoRow()->tapArea()->click();
-    test::waitUntil([] { return false; }, 100);
-    EXPECT_FALSE(profile->photoUploading());
-    EXPECT_EQ(profile->currentUser().profilePhoto, QStringLiteral(""));
+    // The picker answered at once, with nothing: an upload would have begun by now.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(profile->photoUploading()());
+    EXPECT_EQ(profile->currentUser()().profilePhoto, QStringLiteral(""));
 
     cancel = false;
     drawer->photoRow()->tapArea()->click();
-    EXPECT_TRUE(profile->photoUploading());
-    ASSERT_TRUE(test::waitUntil([&] { return !profile->photoUploading(); }));
-    const QString url = profile->currentUser().profilePhoto.value_or(QString());
+    EXPECT_TRUE(profile->photoUploading()());
+    ASSERT_TRUE(test::waitUntil([&] { return !profile->photoUploading()(); }));
+    const QString url = profile->currentUser()().profilePhoto.value_or(QString());
     EXPECT_TRUE(url.endsWith(QStringLiteral("/portrait.png"))) << url.toStdString();
     EXPECT_EQ(drawer->avatar()->photoUrl(), url);
 }

@@ -88,7 +88,10 @@ TEST_F(DashboardFrame, TitleNamesDepartmentAndProject)
 TEST_F(DashboardFrame, FirstOpeningWaitsForTheProjectDocument)
 {
     auto *page = open<ProjectDashboard>(routes::dashboard, {{QStringLiteral("projectId"), QStringLiteral("gone")}});
-    settle(200);
+    // The store answers in order: once a later read is back, the screen's read of the
+    // missing project has been answered and handled.
+    runTask(store()->read(paths::project(uid, departmentId, QStringLiteral("gone"))));
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(page->isLoading());
 }
 
@@ -106,7 +109,7 @@ TEST_F(DashboardFrame, DrawersHoldWhatDoesNotFit)
     OverlayHost::instance().closeDrawer();
 
     QTest::mouseClick(page->navigation()->commentIcon(), Qt::LeftButton);
-    EXPECT_TRUE(profile->endDrawerShowsNotes());
+    EXPECT_TRUE(profile->endDrawerShowsNotes()());
     ASSERT_TRUE(OverlayHost::instance().isDrawerOpen(Qt::RightEdge));
     auto *notes = qobject_cast<NotesSection *>(OverlayHost::instance().drawerContent());
     ASSERT_NE(notes, nullptr);

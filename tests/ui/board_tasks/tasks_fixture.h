@@ -119,8 +119,8 @@ protected:
         profile = ServiceLocator::instance().findOrCreate<ProfileController>();
         controller = ServiceLocator::instance().findOrCreate<ProjectController>();
         controller->pointAt(department, project, me);
-        profile->currentUser = User::fromMap({{QStringLiteral("name"), QStringLiteral("Mia")},
-                                              {QStringLiteral("uid"), me}});
+        profile->showUser(User::fromMap({{QStringLiteral("name"), QStringLiteral("Mia")},
+                                         {QStringLiteral("uid"), me}}));
         writeMember(me, me, QStringLiteral("Mia"));
         runTask(controller->getProjectMembers());
     }

@@ -25,23 +25,23 @@ TEST_F(DepartmentsController, LoadsOldestFirst)
     seedDepartment(QStringLiteral("First"), 1);
     seedDepartment(QStringLiteral("Third"), 3);
     runTask(profile->getDepartments());
-    EXPECT_FALSE(profile->departmentsLoading());
-    EXPECT_EQ(titlesOf(profile->departments()), test::strings({"First", "Second", "Third"}));
+    EXPECT_FALSE(profile->departmentsLoading()());
+    EXPECT_EQ(titlesOf(profile->departments()()), test::strings({"First", "Second", "Third"}));
 }
 
 TEST_F(DepartmentsController, FailedLoadStopsTheBusyIndicatorAndTheNextLoadTriesAgain)
 {
     seedDepartment(QStringLiteral("Kept away"), 1);
-    const QString uid = profile->profileUid();
-    profile->profileUid = QString(); // no user: the read cannot be made
+    const QString uid = profile->profileUid()();
+    profile->pointAtUser(QString()); // no user: the read cannot be made
     runTask(profile->getDepartments());
-    EXPECT_FALSE(profile->departmentsLoading());
-    EXPECT_TRUE(profile->departments.isEmpty());
+    EXPECT_FALSE(profile->departmentsLoading()());
+    EXPECT_TRUE(profile->departments().isEmpty());
     EXPECT_EQ(test::snackBars().last().message, QStringLiteral("Something went wrong, Please try again"));
     // Opening the screen again loads again.
-    profile->profileUid = uid;
+    profile->pointAtUser(uid);
     runTask(profile->getDepartments());
-    EXPECT_EQ(titlesOf(profile->departments()), test::strings({"Kept away"}));
+    EXPECT_EQ(titlesOf(profile->departments()()), test::strings({"Kept away"}));
 }
 
 TEST_F(DepartmentsController, AStoredIdThatIsEmptyOrNotTextGivesWayToTheDocumentsOwn)
@@ -53,12 +53,12 @@ TEST_F(DepartmentsController, AStoredIdThatIsEmptyOrNotTextGivesWayToTheDocument
                     {QStringLiteral("departmentId"), 7},
                     {QStringLiteral("createdAt"), at(2)}});
     runTask(profile->getDepartments());
-    ASSERT_EQ(profile->departments.size(), 2);
-    const DocumentList docs = runTask(store()->list(paths::departments(profile->profileUid())));
+    ASSERT_EQ(profile->departments().size(), 2);
+    const DocumentList docs = runTask(store()->list(paths::departments(profile->profileUid()())));
     QStringList storedIds;
     for (const Document &doc : docs)
         storedIds.append(doc.id);
-    for (const Department &d : profile->departments) {
+    for (const Department &d : profile->departments()) {
         ASSERT_TRUE(d.departmentId.has_value());
         EXPECT_TRUE(storedIds.contains(*d.departmentId)) << d.departmentId->toStdString();
     }
@@ -71,8 +71,8 @@ TEST_F(DepartmentsController, DamagedDocumentsLoadWithEmptyFields)
                     {QStringLiteral("createdAt"), at(1)}});
     seedDepartment({{QStringLiteral("createdAt"), at(2)}});
     runTask(profile->getDepartments());
-    ASSERT_EQ(profile->departments.size(), 2);
-    for (const Department &d : profile->departments) {
+    ASSERT_EQ(profile->departments().size(), 2);
+    for (const Department &d : profile->departments()) {
         EXPECT_FALSE(d.title.has_value());
         EXPECT_FALSE(d.iconCode.has_value());
     }
@@ -92,9 +92,9 @@ TEST_P(DepartmentSearch, CaseInsensitiveSubstringInListedOrder)
     seedDepartment(QStringLiteral("Reengineering"), 3);
     seedDepartment({{QStringLiteral("createdAt"), at(4)}}); // no title at all
     runTask(profile->getDepartments());
-    departments->departmentSearchText = QString::fromUtf8(GetParam().text);
+    departments->searchDepartments(QString::fromUtf8(GetParam().text));
     departments->getSearchedDepartments();
-    EXPECT_EQ(titlesOf(departments->searchedDepartments()), test::strings(GetParam().expected));
+    EXPECT_EQ(titlesOf(departments->searchedDepartments()()), test::strings(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,8 +113,8 @@ TEST_F(DepartmentsController, NewDepartmentWritesItsIdAndIsListedLast)
     runTask(departments->newDepartment(created, QStringLiteral("  "), uid, [&closed] { ++closed; }));
 
     EXPECT_EQ(closed, 1);
-    ASSERT_EQ(profile->departments.size(), 2);
-    const Department added = profile->departments.at(1);
+    ASSERT_EQ(profile->departments().size(), 2);
+    const Department added = profile->departments().at(1);
     ASSERT_TRUE(added.departmentId && !added.departmentId->isEmpty());
     const Document stored = runTask(store()->read(paths::department(uid, *added.departmentId)));
     EXPECT_EQ(stored.value(QStringLiteral("departmentId")).toString(), *added.departmentId);
@@ -130,7 +130,7 @@ TEST_F(DepartmentsController, FailedCreationKeepsThePopupOpen)
     int closed = 0;
     runTask(departments->newDepartment(at(1), QStringLiteral("Lab"), QString(), [&closed] { ++closed; }));
     EXPECT_EQ(closed, 0);
-    EXPECT_TRUE(profile->departments.isEmpty());
+    EXPECT_TRUE(profile->departments().isEmpty());
     EXPECT_FALSE(test::snackBars().last().success);
     EXPECT_EQ(test::snackBars().last().message, QStringLiteral("Something went wrong, Please try again"));
 }
@@ -141,8 +141,8 @@ TEST_F(DepartmentsController, DepartmentInfoReadsOneDocumentAndNamesAMissingOneS
 {
     const QString id = seedDepartment(QStringLiteral("Lab"), 1);
     runTask(departments->getDepartmentInfo(uid, id));
-    EXPECT_EQ(departments->currentDepartment().title, QStringLiteral("Lab"));
+    EXPECT_EQ(departments->currentDepartment()().title, QStringLiteral("Lab"));
     runTask(departments->getDepartmentInfo(uid, QStringLiteral("missing")));
-    EXPECT_EQ(departments->currentDepartment().title, QStringLiteral("Shared with me"));
-    EXPECT_EQ(departments->currentDepartment().departmentId, QStringLiteral("missing"));
+    EXPECT_EQ(departments->currentDepartment()().title, QStringLiteral("Shared with me"));
+    EXPECT_EQ(departments->currentDepartment()().departmentId, QStringLiteral("missing"));
 }

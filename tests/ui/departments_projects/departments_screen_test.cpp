@@ -34,8 +34,8 @@ protected:
         // not for the idle state before it.
         bool loadEnded = false;
         QObject watcher;
-        profile->departmentsLoading.observe(&watcher,
-                                            [&] { loadEnded = loadEnded || !profile->departmentsLoading(); });
+        profile->departmentsLoading().observe(&watcher,
+                                            [&] { loadEnded = loadEnded || !profile->departmentsLoading()(); });
         auto *page = open<DepartmentsGrid>(routes::departments);
         EXPECT_TRUE(waitUntil([&] { return loadEnded && page->body() != GridScreenFrame::Body::Loading; }));
         settle();
@@ -68,9 +68,9 @@ TEST_F(DepartmentsScreen, NewUserSeesTheInvitationAndNoSearch)
 
 TEST_F(DepartmentsScreen, FailedReadStopsTheBusyIndicatorAndSaysSo)
 {
-    auth->_user.raw() = std::nullopt; // nobody to read for
+    auth->holdUser(std::nullopt); // nobody to read for
     auto *page = open<DepartmentsGrid>(routes::departments);
-    ASSERT_TRUE(waitUntil([&] { return !profile->departmentsLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !profile->departmentsLoading()(); }));
     settle();
     EXPECT_NE(page->body(), GridScreenFrame::Body::Loading);
     EXPECT_EQ(test::snackBars().last().message, QStringLiteral("Something went wrong, Please try again"));
@@ -100,7 +100,7 @@ TEST_P(DepartmentsScreenSearch, TypingFiltersAndClearingShowsAll)
 
     page->searchRow()->field()->clear();
     settle();
-    EXPECT_EQ(departments->departmentSearchText(), QString());
+    EXPECT_EQ(departments->departmentSearchText()(), QString());
     EXPECT_EQ(shownTitles(page), test::strings({"Engineering", "Sales", "Reengineering"}));
 }
 
@@ -199,7 +199,7 @@ TEST_F(DepartmentsScreen, ChosenIconIsStoredDrawnAndKeptForTheNextPopup)
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->shownIconCode(), 57763);
     picker->choose(2); // warehouse
-    EXPECT_EQ(departments->departmentIconCode(), 0xebb8);
+    EXPECT_EQ(departments->departmentIconCode()(), 0xebb8);
     popup()->findChild<PopUpTextField *>(QStringLiteral("departmentTitle"))->setText(QStringLiteral("Stock"));
     QTest::mouseClick(popup()->findChild<PopupButton *>(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return OverlayHost::instance().dialogCount() == 0; }));
@@ -212,8 +212,8 @@ TEST_F(DepartmentsScreen, ChosenIconIsStoredDrawnAndKeptForTheNextPopup)
 
     runTask(profile->getDepartments());
     settle();
-    ASSERT_EQ(profile->departments.size(), 1);
-    EXPECT_EQ(profile->departments.at(0).iconCode, 0xebb8);
+    ASSERT_EQ(profile->departments().size(), 1);
+    EXPECT_EQ(profile->departments().at(0).iconCode, 0xebb8);
     DepartmentBox *box = tile(page, 0);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(departmentGlyph(box->iconCode()), char16_t(0xebb8));
@@ -249,11 +249,11 @@ TEST_F(DepartmentsScreen, LeavingTheTopGrowsTheGridAndTheExactTopShrinksIt)
     EXPECT_EQ(atTop, qRound(1080 * 0.5));
     page->grid()->verticalScrollBar()->setValue(1);
     settle();
-    EXPECT_FALSE(departments->departmentsAtTop());
+    EXPECT_FALSE(area->atTop());
     EXPECT_EQ(area->targetHeight(), qRound(1080 * 0.6));
     EXPECT_TRUE(area->isAnimating());
     page->grid()->verticalScrollBar()->setValue(0);
     settle();
-    EXPECT_TRUE(departments->departmentsAtTop());
+    EXPECT_TRUE(area->atTop());
     EXPECT_EQ(area->targetHeight(), atTop);
 }

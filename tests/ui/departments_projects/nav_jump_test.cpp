@@ -22,7 +22,7 @@ protected:
     DepartmentsGrid *openHome()
     {
         auto *page = open<DepartmentsGrid>(routes::departments);
-        EXPECT_TRUE(waitUntil([&] { return !profile->departmentsLoading() && profile->currentUser().uid == uid; }));
+        EXPECT_TRUE(waitUntil([&] { return !profile->departmentsLoading()() && profile->currentUser()().uid == uid; }));
         settle();
         return page;
     }
@@ -67,7 +67,7 @@ TEST_F(NavigationJump, AfterOpeningAProjectTheJumpLeadsThereAlsoAfterARestart)
     auto *dashboard = qobject_cast<ProjectDashboard *>(Navigator::instance().currentPage());
     ASSERT_NE(dashboard, nullptr);
     EXPECT_EQ(dashboard->projectId(), projectId);
-    EXPECT_EQ(departments->currentDepartment().departmentId, departmentId);
+    EXPECT_EQ(departments->currentDepartment()().departmentId, departmentId);
     ASSERT_TRUE(waitUntil([&] { return !dashboard->isLoading(); }));
     EXPECT_EQ(dashboard->pageName(), QStringLiteral("Lab - Lens"));
 }
@@ -93,7 +93,7 @@ TEST_F(NavigationJump, FirstScreenAfterSignInRegistersTheControllersItObserves)
     auto *page = open<DepartmentsGrid>(routes::departments);
     profile = ServiceLocator::instance().find<ProfileController>();
     ASSERT_NE(profile, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return profile->currentUser().uid == uid && !profile->departmentsLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return profile->currentUser()().uid == uid && !profile->departmentsLoading()(); }));
     settle();
     EXPECT_EQ(page->navigation()->lastProjectIcon()->color(), colors::white50);
     EXPECT_FALSE(page->navigation()->timelineIcon()->isEnabled());

@@ -58,8 +58,8 @@ TEST_P(CategoryChoices, FirstOccurrenceThenTheFixedChoices)
         seedProject(departmentId, QStringLiteral("P%1").arg(minute), category, minute);
     }
     runTask(profile->getDepartmentProjects(departmentId));
-    EXPECT_FALSE(profile->projectsLoading());
-    EXPECT_EQ(profile->categoryChoices(), test::strings(GetParam().choices));
+    EXPECT_FALSE(profile->projectsLoading()());
+    EXPECT_EQ(profile->categoryChoices()(), test::strings(GetParam().choices));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,9 +79,9 @@ TEST_F(ProjectsController, SectionsSortCaseInsensitivelyNewestOpenedFirst)
     seedProject(departmentId, QStringLiteral("B1"), QStringLiteral("Beta"), 4);
     seedProject(departmentId, QStringLiteral("A2"), QStringLiteral("alpha"), 5);
     runTask(profile->getDepartmentProjects(departmentId));
-    EXPECT_EQ(describe(projectSections(profile->departmentProjects())),
+    EXPECT_EQ(describe(projectSections(profile->departmentProjects()())),
               test::strings({"alpha: A2 A1", "Beta: B1", "Zeta: Z2 Z1"}));
-    EXPECT_EQ(profile->categoryChoices(),
+    EXPECT_EQ(profile->categoryChoices()(),
               test::strings({"Zeta", "alpha", "Beta", "Create new category", "3D design", "Optical Design"}));
 }
 
@@ -100,7 +100,7 @@ TEST_P(ProjectSearch, CategoriesInFirstMatchOrderProjectsInListOrder)
     seedProject(departmentId, QStringLiteral("Gears"), QStringLiteral("Zeta"), 4);
     seedProject(departmentId, QStringLiteral("Tengu"), QStringLiteral("Zeta"), 5);
     runTask(profile->getDepartmentProjects(departmentId));
-    projects->projectSearchText = QString::fromUtf8(GetParam().text);
+    projects->searchProjects(QString::fromUtf8(GetParam().text));
     projects->getSearchedProjectsCategories();
     EXPECT_EQ(describe(searchedProjectSections(*projects)), test::strings(GetParam().sections));
 }
@@ -119,8 +119,8 @@ TEST_F(ProjectsController, NewProjectWritesItsIdAndTheCreatorAsMember)
     runTask(projects->newProject(departmentId, QStringLiteral("Optics \"quoted\""), created, QStringLiteral("About"),
                                  QStringLiteral("Lens"), uid, [&closed] { ++closed; }));
     EXPECT_EQ(closed, 1);
-    ASSERT_EQ(profile->departmentProjects.size(), 1);
-    const QString id = profile->departmentProjects.at(0).projectId.value_or(QString());
+    ASSERT_EQ(profile->departmentProjects().size(), 1);
+    const QString id = profile->departmentProjects().at(0).projectId.value_or(QString());
     ASSERT_FALSE(id.isEmpty());
 
     const Document stored = runTask(store()->read(paths::project(uid, departmentId, id)));
@@ -140,14 +140,14 @@ TEST_F(ProjectsController, NewProjectWritesItsIdAndTheCreatorAsMember)
     EXPECT_EQ(members.at(0).data, (QVariantMap{{QStringLiteral("uid"), uid}, {QStringLiteral("username"), QStringLiteral("Mia")}}));
     EXPECT_EQ(test::snackBars().last().message, QStringLiteral("Project created successfully"));
     // categoryChoices waits for the next load.
-    EXPECT_FALSE(profile->categoryChoices().contains(QStringLiteral("Optics \"quoted\"")));
+    EXPECT_FALSE(profile->categoryChoices()().contains(QStringLiteral("Optics \"quoted\"")));
 }
 
 TEST_F(ProjectsController, NewProjectGoesToTheGivenDepartmentNotTheLastOneRead)
 {
     Department stale;
     stale.departmentId = QStringLiteral("someOtherDepartment");
-    departments->currentDepartment = stale;
+    departments->openDepartment(stale);
     runTask(projects->newProject(departmentId, QStringLiteral("C"), at(1), QStringLiteral("D"), QStringLiteral("N"),
                                  uid));
     const DocumentList here = runTask(store()->list(paths::projects(uid, departmentId)));
@@ -158,12 +158,12 @@ TEST_F(ProjectsController, NewProjectGoesToTheGivenDepartmentNotTheLastOneRead)
 
 TEST_F(ProjectsController, NewProjectWithoutAnOpenDepartmentFailsBeforeWriting)
 {
-    departments->currentDepartment = Department();
+    departments->openDepartment(Department());
     int closed = 0;
     runTask(projects->newProject(QString(), QStringLiteral("C"), at(1), QStringLiteral("D"), QStringLiteral("N"), uid,
                                  [&closed] { ++closed; }));
     EXPECT_EQ(closed, 0);
-    EXPECT_TRUE(profile->departmentProjects.isEmpty());
+    EXPECT_TRUE(profile->departmentProjects().isEmpty());
     EXPECT_EQ(test::snackBars().last().message, QStringLiteral("Something went wrong, Please try again"));
 }
 
@@ -189,7 +189,7 @@ TEST_F(OpeningProjects, LastOpenedWritesThenTheDashboardOpens)
 {
     const QString id = seedProject(departmentId, QStringLiteral("Lens"), QStringLiteral("Optics"), 1);
     runTask(profile->updateLastOpenedProject(id, departmentId));
-    EXPECT_EQ(profile->currentUser().lastOpenedProjectId, id);
+    EXPECT_EQ(profile->currentUser()().lastOpenedProjectId, id);
     const Document me = runTask(store()->read(paths::user(uid)));
     EXPECT_EQ(me.value(QStringLiteral("lastOpenedProjectId")).toString(), id);
     EXPECT_EQ(me.value(QStringLiteral("lastOpenedDocumentId")).toString(), departmentId);

@@ -35,7 +35,7 @@ protected:
     {
         auto *page = open<ProjectsGrid>(routes::projects, {{QStringLiteral("departmentId"), departmentId}});
         EXPECT_TRUE(waitUntil([&] {
-            return !profile->projectsLoading() && departments->currentDepartment().departmentId == departmentId;
+            return !profile->projectsLoading()() && departments->currentDepartment()().departmentId == departmentId;
         }));
         settle();
         return page;
@@ -60,7 +60,7 @@ TEST_F(ProjectsScreen, EmptyDepartmentOffersTheFixedCategories)
     EXPECT_FALSE(page->searchRow()->isVisible());
     EXPECT_EQ(page->emptyText()->text(), QStringLiteral("Click below to make your first project in this department"));
     QTest::mouseClick(page->plusIcon(), Qt::LeftButton);
-    EXPECT_EQ(profile->selectedProjectCategory(), QStringLiteral("3D design"));
+    EXPECT_EQ(profile->selectedProjectCategory()(), QStringLiteral("3D design"));
     auto *dropDown = popup()->findChild<ProjectCategoryDropDown *>();
     ASSERT_NE(dropDown, nullptr);
     QStringList items;
@@ -108,7 +108,7 @@ TEST_F(ProjectsScreen, NewCategoryTitleIsRequiredThenTheProjectIsCreated)
     QTest::mouseClick(create, Qt::LeftButton);
     settle();
     EXPECT_EQ(newTitle->errorText(), QStringLiteral("This field is required"));
-    EXPECT_TRUE(profile->departmentProjects.isEmpty());
+    EXPECT_TRUE(profile->departmentProjects().isEmpty());
 
     newTitle->setText(QStringLiteral("Optics"));
     QSignalSpy shown(&test::snackBars(), &SnackBarPresenter::shown);
@@ -118,7 +118,7 @@ TEST_F(ProjectsScreen, NewCategoryTitleIsRequiredThenTheProjectIsCreated)
     ASSERT_TRUE(waitUntil([&] { return OverlayHost::instance().dialogCount() == 0; }));
     settle();
     EXPECT_EQ(headings(page), test::strings({"Optics"}));
-    EXPECT_EQ(profile->departmentProjects.at(0).category, QStringLiteral("Optics"));
+    EXPECT_EQ(profile->departmentProjects().at(0).category, QStringLiteral("Optics"));
 }
 
 TEST_F(ProjectsScreen, ChoosingAnotherCategoryRemovesTheNewCategoryField)
@@ -145,7 +145,7 @@ TEST_F(ProjectsScreen, TappingATileRecordsItAndOpensTheDashboard)
     EXPECT_EQ(me.value(QStringLiteral("lastOpenedProjectId")).toString(), id);
     EXPECT_EQ(me.value(QStringLiteral("lastOpenedDocumentId")).toString(), departmentId);
     // The tiles keep their order until the next load.
-    EXPECT_EQ(profile->departmentProjects.at(0).lastOpened, at(1));
+    EXPECT_EQ(profile->departmentProjects().at(0).lastOpened, at(1));
 }
 
 TEST_F(ProjectsScreen, DamagedProjectsDraw)

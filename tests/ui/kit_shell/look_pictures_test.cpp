@@ -7,8 +7,10 @@
 #include "kit/svg_icon.h"
 #include "kit/zoomable_image.h"
 #include "profile/profile_avatar.h"
+#include "shell/snack_bar_presenter.h"
 #include "state/platform.h"
 #include "state/service_locator.h"
+#include "support/auth_test_platform.h"
 #include "support/desktop_services.h"
 #include "support/test_support.h"
 
@@ -22,6 +24,8 @@
 #include <QTest>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <optional>
 
 using namespace velmo;
 
@@ -167,30 +171,60 @@ TEST_F(PicturesFixture, AvatarFollowsTheProfileController)
     auto profile = ServiceLocator::instance().put(std::make_shared<ProfileController>());
     User user;
     user.name = QStringLiteral("maria");
-    profile->currentUser = user;
+    profile->showUser(user);
 
     ProfileAvatar avatar({.fontSize = 20, .isAppBar = true});
     EXPECT_EQ(avatar.initial(), QStringLiteral("M"));
     EXPECT_EQ(avatar.image(), nullptr);
     EXPECT_EQ(avatar.size(), QSize(40, 40));
 
-    // A change made in place shows once the controller notifies its observers.
-    profile->currentUser.raw().name = QStringLiteral("zed");
-    EXPECT_EQ(avatar.initial(), QStringLiteral("M"));
-    profile->notifyObservers();
+    user.name = QStringLiteral("zed");
+    profile->showUser(user);
     EXPECT_EQ(avatar.initial(), QStringLiteral("Z"));
 
-    profile->photoUploading = true;
-    profile->currentUser.modify([&](User &u) { u.profilePhoto = writePicture(QStringLiteral("me.png")); });
+    user.profilePhoto = writePicture(QStringLiteral("me.png"));
+    profile->showUser(user);
     ASSERT_NE(avatar.image(), nullptr);
-    EXPECT_EQ(avatar.image()->state(), CachedImage::State::Uploading);
     EXPECT_EQ(avatar.size(), QSize(56, 56));
-    profile->photoUploading = false;
     ASSERT_TRUE(test::waitUntil([&] { return avatar.image()->state() == CachedImage::State::Loaded; }));
 
-    profile->currentUser.modify([](User &u) { u.profilePhoto = QString(); });
+    user.profilePhoto = QString();
+    profile->showUser(user);
     EXPECT_EQ(avatar.image(), nullptr);
     EXPECT_EQ(avatar.initial(), QStringLiteral("Z"));
+}
+
+// A new photo on its way up: the avatar shows the uploading state over the picture it has.
+TEST(AvatarWhileUploading, ShowsTheUploadThenTheNewPicture)
+{
+    test::EmbeddedPlatformFixture env;
+    auto profile = ServiceLocator::instance().findOrCreate<ProfileController>();
+    profile->pointAtUser(QStringLiteral("me"));
+    const auto picture = [&](const QString &name) {
+        QImage image(120, 80, QImage::Format_ARGB32);
+        image.fill(Qt::darkCyan);
+        const QString path = env.dir() + QLatin1Char('/') + name;
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    };
+    User user;
+    user.name = QStringLiteral("maria");
+    user.profilePhoto = QUrl::fromLocalFile(picture(QStringLiteral("old.png"))).toString();
+    profile->showUser(user);
+    ProfileAvatar avatar({.fontSize = 20, .isAppBar = true});
+
+    std::optional<CachedImage::State> whileUploading;
+    QObject watcher;
+    profile->photoUploading().observe(&watcher, [&] {
+        if (profile->photoUploading()() && avatar.image())
+            whileUploading = avatar.image()->state();
+    });
+    test::runTask(profile->profilePhotoUpdate(picture(QStringLiteral("new.png"))));
+
+    EXPECT_EQ(whileUploading, std::optional(CachedImage::State::Uploading));
+    ASSERT_NE(avatar.image(), nullptr);
+    EXPECT_NE(profile->currentUser()().profilePhoto, user.profilePhoto);
+    EXPECT_TRUE(test::waitUntil([&] { return avatar.image()->state() == CachedImage::State::Loaded; }));
 }
 
 // ----- the picture screen -----
@@ -217,6 +251,23 @@ TEST_F(PicturesFixture, PhotoViewDownloadsUnderTheChosenNameWithTheLastEnding)
     QFile saved(chosen + QStringLiteral(".pdf"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), QByteArray("%PDF-1.4 tiny"));
+}
+
+TEST_F(PicturesFixture, PhotoViewDownloadThatCannotBeWrittenSaysSoAndLeavesNothing)
+{
+    const QString url = writeBytes(QStringLiteral("notes.txt"), "plain words");
+    PhotoView view(url, QStringLiteral("notes.txt"));
+    QSignalSpy finished(&view, &PhotoView::downloadFinished);
+    QSignalSpy shown(&test::snackBars(), &SnackBarPresenter::shown);
+
+    const QString chosen = dir.filePath(QStringLiteral("no-such-folder/saved"));
+    view.saveTo(chosen);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(finished.first().at(0).toString(), chosen + QStringLiteral(".txt"));
+    EXPECT_FALSE(finished.first().at(1).toBool());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(test::snackBars().last().message, QStringLiteral("Something went wrong, Please try again"));
+    EXPECT_FALSE(QFile::exists(chosen + QStringLiteral(".txt")));
 }
 
 TEST_F(PicturesFixture, PhotoViewCancelSavesNothing)

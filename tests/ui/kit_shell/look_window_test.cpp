@@ -162,7 +162,7 @@ TEST_F(TitleBarWindow, LongPageNameIsCutOnOneLine)
 TEST_F(TitleBarWindow, ProfilePictureOpensTheProfileDrawer)
 {
     auto profile = ServiceLocator::instance().put(std::make_shared<ProfileController>());
-    profile->endDrawerShowsNotes = true;
+    profile->showNotesInEndDrawer(true);
     int notified = 0;
     QObject::connect(profile.get(), &Controller::observersNotified, &window, [&] { ++notified; });
     int built = 0;
@@ -175,7 +175,7 @@ TEST_F(TitleBarWindow, ProfilePictureOpensTheProfileDrawer)
     ASSERT_NE(bar->profileButton(), nullptr);
     EXPECT_EQ(bar->profileButton()->accessibleName(), QStringLiteral("Profile"));
     bar->profileButton()->click();
-    EXPECT_FALSE(profile->endDrawerShowsNotes());
+    EXPECT_FALSE(profile->endDrawerShowsNotes()());
     EXPECT_EQ(notified, 1);
     EXPECT_EQ(built, 1);
     EXPECT_TRUE(OverlayHost::instance().isDrawerOpen(Qt::RightEdge));

@@ -40,19 +40,23 @@ protected:
         list.reset();
     }
 
-    // Presses at from, moves to to in steps over some frames, releases: as a
-    // hand with a mouse would. The scroller moves the content on its frame ticks.
+    // Presses at from, moves to to in steps a frame (16 ms of event time) apart,
+    // releases: as a hand with a mouse would. The events carry those times, so the
+    // scroller sees the hand's speed however fast the test runs.
     static void drag(QWidget *target, QPoint from, QPoint to)
     {
-        QTest::mousePress(target, Qt::LeftButton, {}, from);
+        QTest::mousePress(target, Qt::LeftButton, {}, from, kFrameMs);
         const int steps = 10;
-        for (int i = 1; i <= steps; ++i) {
-            QTest::mouseMove(target, from + (to - from) * i / steps);
-            QTest::qWait(10);
-        }
-        QTest::qWait(30);
-        QTest::mouseRelease(target, Qt::LeftButton, {}, to);
+        for (int i = 1; i <= steps; ++i)
+            QTest::mouseMove(target, from + (to - from) * i / steps, kFrameMs);
+        QTest::mouseRelease(target, Qt::LeftButton, {}, to, kFrameMs);
     }
+    // The scroller moves the content on its own frame ticks after the release.
+    static bool scrolledDown(QAbstractScrollArea *area)
+    {
+        return test::waitUntil([area] { return area->verticalScrollBar()->value() > 0; });
+    }
+    static constexpr int kFrameMs = 16;
 
     MyCustomScrollBehavior behavior;
     std::unique_ptr<QListWidget> list;
@@ -64,7 +68,7 @@ TEST_F(DragScrollTest, DraggingAListWithTheMouseScrollsIt)
 {
     QSignalSpy clicked(list.get(), &QListWidget::itemClicked);
     drag(list->viewport(), {150, 250}, {150, 50});
-    EXPECT_GT(list->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(scrolledDown(list.get()));
     EXPECT_EQ(clicked.count(), 0);
 }
 
@@ -82,11 +86,13 @@ TEST_F(DragScrollTest, AWidgetThatHandlesItsOwnDragsIsLeftAlone)
 {
     MyCustomScrollBehavior::setDragScroll(list.get(), false);
     drag(list->viewport(), {150, 250}, {150, 50});
+    // No scroller was ever engaged: nothing can move the list later.
+    EXPECT_FALSE(QScroller::hasScroller(list->viewport()));
     EXPECT_EQ(list->verticalScrollBar()->value(), 0);
 
     MyCustomScrollBehavior::setDragScroll(list.get(), true);
     drag(list->viewport(), {150, 250}, {150, 50});
-    EXPECT_GT(list->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(scrolledDown(list.get()));
 }
 
 TEST_F(DragScrollTest, DraggingFromAButtonInsideAScrollAreaScrollsWithoutClickingIt)
@@ -106,7 +112,7 @@ TEST_F(DragScrollTest, DraggingFromAButtonInsideAScrollAreaScrollsWithoutClickin
     QSignalSpy clicked(button, &QPushButton::clicked);
     const QPoint start = button->rect().center();
     drag(button, start, start - QPoint(0, 150));
-    EXPECT_GT(area.verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(scrolledDown(&area));
     EXPECT_EQ(clicked.count(), 0);
     EXPECT_FALSE(button->isDown());
 
@@ -131,20 +137,26 @@ TEST_P(DragScrollByPointer, TouchMouseAndStylusDragScrollATrackpadDoesNot)
     QPointingDevice device(QString::fromLatin1(c.name), 9000 + int(c.type), c.type, c.pointer,
                            QInputDevice::Capability::Position, 1, 3);
     QWidget *vp = list->viewport();
+    // The events carry their own times, a frame apart.
+    ulong timestamp = 1000;
     auto send = [&](QEvent::Type type, QPoint pos, Qt::MouseButtons buttons) {
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
         QMouseEvent e(type, QPointF(pos), QPointF(vp->mapToGlobal(pos)), button, buttons, Qt::NoModifier,
                       &device);
+        e.setTimestamp(timestamp += kFrameMs);
         QApplication::sendEvent(vp, &e);
     };
     send(QEvent::MouseButtonPress, {150, 250}, Qt::LeftButton);
-    for (int y = 230; y >= 50; y -= 20) {
+    for (int y = 230; y >= 50; y -= 20)
         send(QEvent::MouseMove, {150, y}, Qt::LeftButton);
-        QTest::qWait(10);
-    }
-    QTest::qWait(30);
     send(QEvent::MouseButtonRelease, {150, 50}, Qt::NoButton);
-    EXPECT_EQ(list->verticalScrollBar()->value() > 0, c.scrolls);
+    if (c.scrolls) {
+        EXPECT_TRUE(scrolledDown(list.get()));
+    } else {
+        // No scroller was ever engaged: nothing can move the list later.
+        EXPECT_FALSE(QScroller::hasScroller(vp));
+        EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -185,11 +197,13 @@ TEST_F(DragScrollTest, AWidgetMayTurnDragScrollingOffWhenItTakesThePress)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
 
     drag(bar, {200, 20}, {20, 20});
+    // No scroller was ever engaged: nothing can move the chart later.
+    EXPECT_FALSE(QScroller::hasScroller(area.viewport()));
     EXPECT_EQ(area.horizontalScrollBar()->value(), 0);
     EXPECT_GT(bar->moves, 0);
 
     // Once the bar lets go, dragging the chart scrolls it sideways again.
     drag(chart, {550, 250}, {250, 250});
-    EXPECT_GT(area.horizontalScrollBar()->value(), 0);
+    EXPECT_TRUE(test::waitUntil([&] { return area.horizontalScrollBar()->value() > 0; }));
     QScroller::scroller(area.viewport())->stop();
 }

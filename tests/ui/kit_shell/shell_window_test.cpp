@@ -160,14 +160,14 @@ TEST_F(MainWindowTest, InTheScaledLayoutListsDragScrollAndClicksStillLand)
 
     QWindow *handle = window->windowHandle();
     const QPoint from = toWindow(list->viewport(), {100, 500});
-    QTest::mousePress(handle, Qt::LeftButton, {}, from);
-    for (int i = 1; i <= 10; ++i) {
-        QTest::mouseMove(handle, from - QPoint(0, 40 * i));
-        QTest::qWait(10);
-    }
-    QTest::qWait(30);
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, from - QPoint(0, 400));
-    EXPECT_GT(list->verticalScrollBar()->value(), 0);
+    // A frame (16 ms of event time) between the events: the scroller reads the
+    // hand's speed from their times, however fast the test runs.
+    const int frameMs = 16;
+    QTest::mousePress(handle, Qt::LeftButton, {}, from, frameMs);
+    for (int i = 1; i <= 10; ++i)
+        QTest::mouseMove(handle, from - QPoint(0, 40 * i), frameMs);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, from - QPoint(0, 400), frameMs);
+    EXPECT_TRUE(velmo::test::waitUntil([&] { return list->verticalScrollBar()->value() > 0; }));
     QScroller::scroller(list->viewport())->stop();
 
     QSignalSpy clicked(button, &QPushButton::clicked);

@@ -153,7 +153,7 @@ TEST_F(MembersScreens, SharedWithMeAppearsOnlyForCopiesUnderAnotherUsersDepartme
     seedDepartment(u"Lab"_s, 1);
     auto *home = open<DepartmentsGrid>(routes::departments);
     auto shared = ServiceLocator::instance().findOrCreate<SharedProjectsController>();
-    ASSERT_TRUE(waitUntil([&] { return profile->departments.size() == 1 && !profile->departmentsLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return profile->departments().size() == 1 && !profile->departmentsLoading()(); }));
     runTask(shared->getSharedProjects(uid));
     home->flushRedraw();
     EXPECT_EQ(tileTitles(home->grid()), QStringList{u"Lab"_s}); // Mia's own projects are never shared with her
@@ -186,7 +186,7 @@ TEST_F(MembersScreens, SharedWithMeAppearsOnlyForCopiesUnderAnotherUsersDepartme
     const Document me = runTask(store()->read(paths::user(uid)));
     EXPECT_EQ(me.value(u"lastOpenedProjectId"_s), u"lens"_s);
     EXPECT_EQ(me.value(u"lastOpenedDocumentId"_s), u"beasDep"_s);
-    ASSERT_TRUE(waitUntil([&] { return departments->currentDepartment().title == u"Shared with me"_s; }));
+    ASSERT_TRUE(waitUntil([&] { return departments->currentDepartment()().title == u"Shared with me"_s; }));
 }
 
 } // namespace

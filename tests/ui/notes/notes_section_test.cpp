@@ -52,7 +52,7 @@ protected:
         p->files = files;
         ServiceLocator::instance().put(p, true);
         profile = ServiceLocator::instance().findOrCreate<ProfileController>();
-        profile->currentUser = User::fromMap({{u"name"_s, u"Mia"_s}, {u"uid"_s, me}});
+        profile->showUser(User::fromMap({{u"name"_s, u"Mia"_s}, {u"uid"_s, me}}));
         projects = ServiceLocator::instance().findOrCreate<ProjectController>();
         projects->pointAt(u"dep"_s, u"proj"_s, me);
         seedMembers(*projects, *harness.store, {{{u"uid"_s, me}, {u"username"_s, u"Mia"_s}}});
@@ -136,9 +136,9 @@ TEST_F(NotesSectionTest, EmptyProjectInvitesTheFirstNote)
 
 TEST_F(NotesSectionTest, WithoutTheAuthorsNameOnlyTheBusyIndicatorShows)
 {
-    profile->currentUser = User::fromMap({{u"uid"_s, me}});
+    profile->showUser(User::fromMap({{u"uid"_s, me}}));
     EXPECT_TRUE(section->isWaitingForProfile());
-    profile->currentUser = User::fromMap({{u"name"_s, u"Mia"_s}, {u"uid"_s, me}});
+    profile->showUser(User::fromMap({{u"name"_s, u"Mia"_s}, {u"uid"_s, me}}));
     EXPECT_FALSE(section->isWaitingForProfile());
 }
 
