@@ -90,7 +90,7 @@ struct World {
     {
         ServiceLocator::instance().put(std::make_shared<Platform>(), true);
         auto profile = ServiceLocator::instance().findOrCreate<ProfileController>();
-        profile->currentUser = User::fromMap({{u"name"_s, u"Mia"_s}, {u"uid"_s, u"me"_s}});
+        profile->showUser(User::fromMap({{u"name"_s, u"Mia"_s}, {u"uid"_s, u"me"_s}}));
         controller = ServiceLocator::instance().findOrCreate<ProjectController>();
         window = std::make_unique<MainWindow>();
         window->resize(1920, 1080);

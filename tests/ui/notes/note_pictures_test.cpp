@@ -47,7 +47,7 @@ protected:
         runTask(p->images->open());
         ServiceLocator::instance().put(p, true);
         profile = ServiceLocator::instance().findOrCreate<ProfileController>();
-        profile->currentUser = User::fromMap({{u"name"_s, u"Mia"_s}, {u"uid"_s, me}});
+        profile->showUser(User::fromMap({{u"name"_s, u"Mia"_s}, {u"uid"_s, me}}));
         projects = ServiceLocator::instance().findOrCreate<ProjectController>();
         projects->pointAt(u"dep"_s, u"proj"_s, me);
         seedMembers(*projects, *harness.store,
