@@ -31,12 +31,9 @@ public:
     // here in any case; never fails.
     QCoro::Task<> signOut() override;
 
-    // False once the keychain could not keep the token: the session lasts for this run.
-    bool keepsSessionAcrossRestarts() const;
-
-Q_SIGNALS:
-    // Emitted once, the first time a session could not be kept in the keychain.
-    void sessionNotKept();
+    // False once the keychain could not be reached (looking for a kept session
+    // at the start, or keeping a new one): the session lasts for this run.
+    bool keepsSessionAcrossRestarts() const override;
 
 private:
     RemoteAuthClient(std::shared_ptr<ApiClient> api, std::shared_ptr<SessionVault> vault);

@@ -31,7 +31,8 @@ DeploymentSettings applyCommandLine(DeploymentSettings settings, const CommandLi
 //   this machine;
 // - "server": RemoteDocumentStore, RemoteFileStore and RemoteAuthClient on
 //   settings.serverUrl (HTTPS verified against the system's authorities plus
-//   settings.serverCaFile), the session restored from the system keychain.
+//   settings.serverCaFile), the session restored from the system keychain
+//   (one entry per server address and locations.dataDir).
 //
 // Throws PlatformError(Invalid) for an unknown backend or a server address
 // that is missing or not http(s); PlatformError(Internal) when the data
