@@ -3,15 +3,20 @@
 // client that signed in, and signing out removes it.
 
 #include "auth/remote_auth_client.h"
+#include "auth/session_notices.h"
 #include "auth/session_vault.h"
 #include "net/api_client.h"
 #include "server/server_harness.h"
+#include "services/navigation.h"
+#include "shell/navigator.h"
+#include "support/desktop_services.h"
 #include "store/remote_document_store.h"
 #include "support/run_task.h"
 #include "values/ids.h"
 #include "values/paths.h"
 
 #include <QSignalSpy>
+#include <QStackedWidget>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +108,7 @@ TEST_F(SessionKeychain, AKeptSessionTheServerEndedIsDroppedAtTheNextStart)
 
     DesktopRun second(server->url(), key);
     EXPECT_FALSE(second.auth->currentUser());
+    EXPECT_EQ(second.auth->restoreProblem(), RemoteAuthClient::kSessionEnded);
     EXPECT_TRUE(keptToken().isEmpty());
 }
 
@@ -119,6 +125,20 @@ TEST_F(SessionKeychain, AnUnreachableServerKeepsTheSessionForTheNextStart)
     {
         DesktopRun offline(address, key);
         EXPECT_FALSE(offline.auth->currentUser());
+
+        // The sign-in screen says why.
+        QStackedWidget screens;
+        Navigator::instance().attach(&screens);
+        Navigator::instance().registerRoute(routes::auth, [](const QVariantMap &) { return new QWidget; });
+        SessionNotices notices(offline.auth, Navigator::instance());
+        QSignalSpy shown(&snackBars(), &SnackBarPresenter::shown);
+        Navigator::instance().replaceAll(routes::auth);
+        Navigator::instance().attach(nullptr);
+        ASSERT_EQ(shown.count(), 1);
+        EXPECT_FALSE(shown.first().at(0).toBool());
+        EXPECT_TRUE(shown.first().at(2).toString().startsWith(u"Cannot reach the server"_s))
+            << shown.first().at(2).toString().toStdString();
+        EXPECT_FALSE(notices.toldNotKept());
     }
     EXPECT_EQ(keptToken(), token);
 }

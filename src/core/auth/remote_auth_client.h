@@ -34,6 +34,9 @@ public:
     // False once the keychain could not be reached (looking for a kept session
     // at the start, or keeping a new one): the session lasts for this run.
     bool keepsSessionAcrossRestarts() const override;
+    QString restoreProblem() const override { return m_restoreProblem; }
+
+    static inline const QString kSessionEnded = QStringLiteral("Your session has ended. Please sign in again.");
 
 private:
     RemoteAuthClient(std::shared_ptr<ApiClient> api, std::shared_ptr<SessionVault> vault);
@@ -46,6 +49,7 @@ private:
     const std::shared_ptr<SessionVault> m_vault;
     AuthState m_current;
     bool m_toldNotKept = false;
+    QString m_restoreProblem;
 };
 
 } // namespace velmo

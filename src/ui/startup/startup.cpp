@@ -1,6 +1,6 @@
 #include "startup/startup.h"
 
-#include "auth/session_not_kept_notice.h"
+#include "auth/session_notices.h"
 #include "config/command_line.h"
 #include "config/deployment_settings.h"
 #include "config/preferences.h"
@@ -119,7 +119,7 @@ std::unique_ptr<MyApp> startRoot(std::shared_ptr<Platform> platform)
     ServiceLocator::instance().put(std::move(platform), true);
     auto auth = ServiceLocator::instance().put(std::make_shared<AuthController>(), true);
     auto root = std::make_unique<MyApp>(std::move(preferences));
-    new SessionNotKeptNotice(std::move(authClient), Navigator::instance(), root.get());
+    new SessionNotices(std::move(authClient), Navigator::instance(), root.get());
     // The splash is up: the first sign-in state redirects from it after 2 s.
     auth->onReady();
     return root;
