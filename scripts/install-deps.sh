@@ -12,6 +12,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-comfortaa fonts-material-design-icons-iconfont
   nodejs npm ca-certificates xdg-utils
+  # A keychain service for the test of sessions kept across restarts (inside dbus-run-session)
+  gnome-keyring dbus libsecret-tools
 )
 if [ "${VELMO_WITH_DISPLAY_TOOLS:-0}" = 1 ]; then
   packages+=(xvfb xauth openbox imagemagick x11-utils)

@@ -61,12 +61,33 @@ void checkWrite(const QString &caller, const QStringList &documentSegments, cons
     refuse(documentSegments);
 }
 
+void checkExists(const QString &caller, const QStringList &documentSegments, const HoldsCopy &holds)
+{
+    if (isOwn(caller, documentSegments))
+        return;
+    if (inUsers(documentSegments) && documentSegments.size() == 2)
+        return; // a user document
+    checkWrite(caller, documentSegments, holds);
+}
+
 void checkList(const QString &caller, const QStringList &collectionSegments)
 {
     if (collectionSegments.size() == 1 && collectionSegments.first() == kUsers)
         return;
     if (isOwn(caller, collectionSegments))
         return;
+    refuse(collectionSegments);
+}
+
+Listing checkListing(const QString &caller, const QStringList &collectionSegments, const HoldsCopy &holds)
+{
+    const bool readable = (collectionSegments.size() == 1 && collectionSegments.first() == kUsers)
+        || isOwn(caller, collectionSegments);
+    if (readable)
+        return Listing::Documents;
+    if (collectionSegments.size() == 7 && isInsideProjectCopy(collectionSegments)
+        && holds(collectionSegments.at(3), collectionSegments.at(5)))
+        return Listing::IdsOnly;
     refuse(collectionSegments);
 }
 

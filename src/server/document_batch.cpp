@@ -190,7 +190,12 @@ DocumentOutcome DocumentBatch::apply(const DocumentOperation &op)
     switch (op.kind) {
     case Kind::Read:
     case Kind::Exists: {
-        access::checkRead(m_caller, op.segments);
+        if (op.kind == Kind::Read)
+            access::checkRead(m_caller, op.segments);
+        else
+            access::checkExists(m_caller, op.segments, [this](const QString &departmentId, const QString &projectId) {
+                return holdsCopy(departmentId, projectId);
+            });
         const Entry &found = entry(op.segments);
         out.exists = found.exists;
         if (found.exists && op.kind == Kind::Read)

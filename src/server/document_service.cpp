@@ -45,8 +45,17 @@ std::vector<DocumentOutcome> DocumentService::runBatch(const QString &caller,
 
 std::vector<StoredDocument> DocumentService::list(const QString &caller, const QStringList &collection)
 {
-    access::checkList(caller, collection);
-    return listRows(m_pool, collection);
+    const access::Listing listing =
+        access::checkListing(caller, collection, [this, &caller](const QString &departmentId, const QString &projectId) {
+            return m_pool.read([&](PgConnection &db) { return access::holdsCopy(db, caller, departmentId, projectId); });
+        });
+    std::vector<StoredDocument> rows = listRows(m_pool, collection);
+    if (listing == access::Listing::IdsOnly) {
+        static const QByteArray empty = cbor::encode(QVariantMap());
+        for (StoredDocument &row : rows)
+            row.data = empty;
+    }
+    return rows;
 }
 
 std::vector<StoredDocument> DocumentService::query(const QString &caller, const QStringList &collection,

@@ -97,22 +97,29 @@ const AccessCase kCases[] = {
     {"MemberRemovesTaskInOwnersCopy", "bob", "users/alice/departments/d/projects/p/tasks/t1", Op::Remove, Expect::Allowed},
     {"MemberUpdatesTheOwnersProjectCopy", "bob", "users/alice/departments/d/projects/p", Op::Merge, Expect::Allowed},
     {"MemberCreatesACopyForANewMember", "bob", "users/carol/departments/d/projects/p", Op::Replace, Expect::Allowed},
+    // He may check that a copy holds a task before he writes to it (an update would tell as much),
+    // and list the ids of what he may delete there (MemberListingOfAnotherCopy shows the ids only)...
+    {"MemberChecksTaskInOwnersCopy", "bob", "users/alice/departments/d/projects/p/tasks/t1", Op::Exists, Expect::Allowed},
+    {"MemberListsOwnersTasks", "bob", "users/alice/departments/d/projects/p/tasks", Op::List, Expect::Allowed},
     // ...but reads nothing of them, and nothing outside the project.
     {"MemberReadsTaskInOwnersCopy", "bob", "users/alice/departments/d/projects/p/tasks/t1", Op::Read, Expect::Refused},
-    {"MemberChecksTaskInOwnersCopy", "bob", "users/alice/departments/d/projects/p/tasks/t1", Op::Exists, Expect::Refused},
-    {"MemberListsOwnersTasks", "bob", "users/alice/departments/d/projects/p/tasks", Op::List, Expect::Refused},
+    {"MemberChecksTaskOfAProjectHeDoesNotHold", "bob", "users/alice/departments/d/projects/p2/tasks/t1", Op::Exists, Expect::Refused},
     {"MemberQueriesOwnersNotes", "bob", "users/alice/departments/d/projects/p/comments", Op::Query, Expect::Refused},
     {"MemberListsOwnersProjects", "bob", "alice", Op::UserProjects, Expect::Refused},
     {"MemberWritesOwnersDepartment", "bob", "users/alice/departments/d", Op::Merge, Expect::Refused},
     {"MemberWritesAProjectHeDoesNotHold", "bob", "users/alice/departments/d/projects/p2/tasks/t1", Op::Update, Expect::Refused},
     {"MemberAddsAProjectToOwnersDepartment", "bob", "users/alice/departments/d/projects", Op::Add, Expect::Refused},
     // A removed member has lost the right with his copy.
+    {"MemberListsTasksOfAProjectHeDoesNotHold", "bob", "users/alice/departments/d/projects/p2/tasks", Op::List, Expect::Refused},
+    {"RemovedMemberListsTasksOfRemainingCopy", "dave", "users/alice/departments/d/projects/p/tasks", Op::List, Expect::Refused},
+    {"RemovedMemberChecksTaskInRemainingCopy", "dave", "users/alice/departments/d/projects/p/tasks/t1", Op::Exists, Expect::Refused},
     {"RemovedMemberUpdatesTaskInRemainingCopy", "dave", "users/alice/departments/d/projects/p/tasks/t1", Op::Update, Expect::Refused},
     {"RemovedMemberAddsNoteInRemainingCopy", "dave", "users/bob/departments/d/projects/p/comments", Op::Add, Expect::Refused},
     {"RemovedMemberRecreatesHisCopyInOthersTree", "dave", "users/bob/departments/d/projects/p", Op::Replace, Expect::Refused},
     // A stranger neither reads nor writes a project copy.
     {"StrangerReadsAProjectCopy", "carol", "users/alice/departments/d/projects/p", Op::Read, Expect::Refused},
     {"StrangerReadsATask", "carol", "users/alice/departments/d/projects/p/tasks/t1", Op::Read, Expect::Refused},
+    {"StrangerChecksATask", "carol", "users/alice/departments/d/projects/p/tasks/t1", Op::Exists, Expect::Refused},
     {"StrangerListsTasks", "carol", "users/alice/departments/d/projects/p/tasks", Op::List, Expect::Refused},
     {"StrangerUpdatesATask", "carol", "users/alice/departments/d/projects/p/tasks/t1", Op::Update, Expect::Refused},
     {"StrangerRemovesATask", "carol", "users/alice/departments/d/projects/p/tasks/t1", Op::Remove, Expect::Refused},
@@ -170,6 +177,19 @@ TEST_F(AccessBatch, RefusedWriteFailsAloneAndTheOthersLand)
     const Document untouched = test::runTask(
         desktop("alice").store->read(projectOf("alice", "p2").collection(QStringLiteral("tasks")).document(QStringLiteral("t1"))));
     EXPECT_EQ(untouched.value(QStringLiteral("status")).toString(), QStringLiteral("todo"));
+}
+
+// A member lists another member's copy to clear it when removing them: the
+// listing names the documents, and shows nothing of what they hold.
+TEST_F(AccessBatch, MemberListingOfAnotherCopyShowsIdsOnly)
+{
+    const DocumentList tasks = test::runTask(desktop("bob").store->list(projectOf("alice").collection(QStringLiteral("tasks"))));
+    ASSERT_EQ(tasks.size(), 1);
+    EXPECT_EQ(tasks.first().id, QStringLiteral("t1"));
+    EXPECT_TRUE(tasks.first().data.isEmpty());
+    const DocumentList own = test::runTask(desktop("alice").store->list(projectOf("alice").collection(QStringLiteral("tasks"))));
+    ASSERT_EQ(own.size(), 1);
+    EXPECT_EQ(own.first().value(QStringLiteral("taskTitle")).toString(), QStringLiteral("Plan"));
 }
 
 } // namespace

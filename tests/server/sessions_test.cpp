@@ -1,5 +1,7 @@
 #include "team_fixture.h"
 
+#include <QSignalSpy>
+
 #include "net/api_client.h"
 #include "values/platform_error.h"
 
@@ -87,9 +89,12 @@ TEST_F(SessionEnd, ExpiredSessionSignsTheDesktopOut)
     test::RemoteDesktop fresh(server().url());
     test::runTask(fresh.auth->signInWithEmail(QStringLiteral("carol@example.com"), test::kSeededPassword));
     ASSERT_TRUE(fresh.auth->currentUser());
+    QSignalSpy ended(fresh.auth.get(), &AuthClient::sessionEnded);
     database().exec(QStringLiteral("UPDATE sessions SET expires_at = now() - interval '1 second' WHERE uid = 'carol'"));
     EXPECT_THROW(test::runTask(fresh.store->read(paths::user(QStringLiteral("carol")))), PlatformError);
     EXPECT_FALSE(fresh.auth->currentUser());
+    ASSERT_EQ(ended.count(), 1);
+    EXPECT_EQ(ended.first().first().toString(), RemoteAuthClient::kSessionEnded);
     EXPECT_FALSE(fresh.api->hasSession());
     // Carol's other desktop (the fixture's) was signed in before: its session ended too.
     EXPECT_THROW(test::runTask(desktop("carol").store->read(paths::user(QStringLiteral("carol")))), PlatformError);

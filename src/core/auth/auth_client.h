@@ -37,12 +37,24 @@ public:
     virtual QCoro::Task<AuthUser> signInWithGoogleAccessToken(QString accessToken) = 0;
     virtual QCoro::Task<> signOut() = 0;
 
+    // False when a sign-in lasts only for this run: the place that keeps it
+    // between runs (the system keychain) cannot be reached.
+    virtual bool keepsSessionAcrossRestarts() const { return true; }
+    // Why the session kept from the last run could not be restored at the start
+    // (it had ended, or the server could not be reached); empty when nothing went wrong.
+    virtual QString restoreProblem() const { return {}; }
+
     // The sign-in state stream: the present state first (delivered from the event
     // loop, never synchronously), then every change, until context is destroyed.
     void watchAuthState(QObject *context, std::function<void(const AuthState &)> observer);
 
 Q_SIGNALS:
     void authStateChanged();
+    // Emitted once, the first time a sign-in could not be kept for the next run.
+    void sessionNotKept();
+    // The server ended the session while signed in (expired or revoked); the
+    // sign-in state changes right after.
+    void sessionEnded(const QString &reason);
 };
 
 } // namespace velmo

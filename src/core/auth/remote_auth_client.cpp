@@ -35,6 +35,7 @@ RemoteAuthClient::RemoteAuthClient(std::shared_ptr<ApiClient> api, std::shared_p
         if (!m_current)
             return;
         forgetSession();
+        Q_EMIT sessionEnded(kSessionEnded);
         setCurrent(std::nullopt);
     });
 }
@@ -57,6 +58,9 @@ QCoro::Task<std::shared_ptr<RemoteAuthClient>> RemoteAuthClient::open(std::share
     } catch (const PlatformError &error) {
         api->setSessionToken({});
         ended = error.isAuthentication();
+        client->m_restoreProblem =
+            ended ? kSessionEnded
+                  : QStringLiteral("%1. Sign in again once the server can be reached.").arg(error.message());
     }
     if (ended)
         co_await vault->clear(); // expired or revoked: nothing worth keeping

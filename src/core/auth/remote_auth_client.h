@@ -31,12 +31,12 @@ public:
     // here in any case; never fails.
     QCoro::Task<> signOut() override;
 
-    // False once the keychain could not keep the token: the session lasts for this run.
-    bool keepsSessionAcrossRestarts() const;
+    // False once the keychain could not be reached (looking for a kept session
+    // at the start, or keeping a new one): the session lasts for this run.
+    bool keepsSessionAcrossRestarts() const override;
+    QString restoreProblem() const override { return m_restoreProblem; }
 
-Q_SIGNALS:
-    // Emitted once, the first time a session could not be kept in the keychain.
-    void sessionNotKept();
+    static inline const QString kSessionEnded = QStringLiteral("Your session has ended. Please sign in again.");
 
 private:
     RemoteAuthClient(std::shared_ptr<ApiClient> api, std::shared_ptr<SessionVault> vault);
@@ -49,6 +49,7 @@ private:
     const std::shared_ptr<SessionVault> m_vault;
     AuthState m_current;
     bool m_toldNotKept = false;
+    QString m_restoreProblem;
 };
 
 } // namespace velmo

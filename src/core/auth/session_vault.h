@@ -6,13 +6,13 @@
 namespace velmo {
 
 // Where the team server's session token is kept between runs: the system
-// keychain (QtKeychain: the Secret Service, KWallet, ...), one entry per server
-// address. Never a plain file, never a log. Where no keychain service runs,
+// keychain (QtKeychain: the Secret Service, KWallet, ...), one entry per key
+// (the server's address and the data directory). Never a plain file, never a log. Where no keychain service runs,
 // nothing is kept and the session lasts for the run; isAvailable() then turns
 // false after the first attempt.
 class SessionVault {
 public:
-    // key: what the entry is stored under (the server's address).
+    // key: what the entry is stored under.
     explicit SessionVault(QString key);
 
     // The kept token, or an empty string.

@@ -39,14 +39,24 @@ QCoro::Task<Backend> openEmbedded(DeploymentSettings settings, DataLocations loc
     co_return backend;
 }
 
-QCoro::Task<Backend> openServer(DeploymentSettings settings)
+// The keychain entry of a session: one per server address and data directory,
+// so that two profiles on one machine (--data-dir) keep their own sign-ins.
+QString sessionKey(const DeploymentSettings &settings, const DataLocations &locations)
+{
+    const QString server = settings.serverUrl.toString(QUrl::RemoveUserInfo | QUrl::StripTrailingSlash);
+    if (locations.dataDir.isEmpty())
+        return server;
+    return QStringLiteral("%1 (%2)").arg(server, QDir::cleanPath(QDir(locations.dataDir).absolutePath()));
+}
+
+QCoro::Task<Backend> openServer(DeploymentSettings settings, DataLocations locations)
 {
     if (settings.serverUrl.isEmpty())
         throw PlatformError(PlatformError::Kind::Invalid,
                             QStringLiteral("The server backend needs serverUrl in the [backend] section of the "
                                            "settings, or --server URL"));
     auto api = std::make_shared<ApiClient>(settings.serverUrl, settings.serverCaFile);
-    auto vault = std::make_shared<SessionVault>(settings.serverUrl.toString(QUrl::RemoveUserInfo | QUrl::StripTrailingSlash));
+    auto vault = std::make_shared<SessionVault>(sessionKey(settings, locations));
     Backend backend;
     backend.store = std::make_shared<RemoteDocumentStore>(api);
     backend.files = std::make_shared<RemoteFileStore>(api);
@@ -66,7 +76,7 @@ DeploymentSettings applyCommandLine(DeploymentSettings settings, const CommandLi
 QCoro::Task<Backend> openBackend(DeploymentSettings settings, DataLocations locations)
 {
     if (settings.usesServer())
-        co_return co_await openServer(settings);
+        co_return co_await openServer(settings, locations);
     if (settings.backend != QLatin1String("embedded"))
         throw PlatformError(PlatformError::Kind::Invalid,
                             QStringLiteral("Unknown backend \"%1\": use mode=embedded or mode=server in the [backend] "

@@ -34,7 +34,8 @@ DeploymentSettings applyCommandLine(DeploymentSettings settings, const CommandLi
 //   this machine;
 // - "server": RemoteDocumentStore, RemoteFileStore and RemoteAuthClient on
 //   settings.serverUrl (HTTPS verified against the system's authorities plus
-//   settings.serverCaFile), the session restored from the system keychain.
+//   settings.serverCaFile), the session restored from the system keychain
+//   (one entry per server address and locations.dataDir).
 //
 // The embedded backend locks the data directory before it opens the database
 // there (see DataDirectoryLock).

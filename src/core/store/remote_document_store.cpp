@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <utility>
 #include <vector>
 
 namespace velmo {
@@ -21,6 +22,9 @@ public:
     QCborArray operations;
     QCborArray results;
     std::exception_ptr failure; // the request as a whole failed
+    // The batch before this one: this one goes out once that one has been answered.
+    std::shared_ptr<DocumentBatch> previous;
+    bool started = false; // waiting for the one before, or sent
     bool sent = false;
     bool done = false;
 
@@ -36,8 +40,23 @@ Q_SIGNALS:
 
 namespace {
 
+// Returns once the batch (when there is one) has been answered.
+QCoro::Task<> answered(std::shared_ptr<DocumentBatch> batch)
+{
+    if (batch && !batch->done)
+        co_await qCoro(batch.get(), &DocumentBatch::finished);
+}
+
+// Batches go out one after another, each once the one before has been answered,
+// so that the server applies them in the order they were started, as the
+// embedded store does: a read started after a write sees it. Operations started
+// while a batch waits join it.
 QCoro::Task<> sendBatch(std::shared_ptr<ApiClient> api, std::shared_ptr<DocumentBatch> batch)
 {
+    batch->started = true;
+    const std::shared_ptr<DocumentBatch> previous = std::exchange(batch->previous, nullptr);
+    QCoro::Task<> waiting = answered(previous); // named: g++ 12 mishandles temporaries inside co_await
+    co_await waiting;
     batch->sent = true;
     try {
         QCborMap body{{QStringLiteral("operations"), batch->operations}};
@@ -112,7 +131,7 @@ RemoteDocumentStore::RemoteDocumentStore(std::shared_ptr<ApiClient> api) : m_api
 RemoteDocumentStore::~RemoteDocumentStore()
 {
     // Operations already started still go out (their callers are waiting).
-    if (m_pending && !m_pending->sent)
+    if (m_pending && !m_pending->started)
         sendBatch(m_api, m_pending);
 }
 
@@ -124,11 +143,13 @@ std::pair<std::shared_ptr<DocumentBatch>, int> RemoteDocumentStore::enqueue(cons
         operation.insert(QStringLiteral("data"), cbor::encode(*data)); // refuses what cannot be stored, at once
     if (!m_pending || m_pending->sent || m_pending->operations.size() >= kMaxBatch) {
         auto batch = std::make_shared<DocumentBatch>();
+        if (m_pending && !m_pending->done)
+            batch->previous = m_pending;
         m_pending = batch;
         std::shared_ptr<ApiClient> api = m_api;
         // Sent once everything started in this turn has joined.
         QTimer::singleShot(0, batch.get(), [api, batch] {
-            if (!batch->sent)
+            if (!batch->started)
                 sendBatch(api, batch);
         });
     }
@@ -202,6 +223,10 @@ QCoro::Task<DocumentList> RemoteDocumentStore::list(CollectionPath collection)
 {
     const QString target = QString::fromUtf8(collectionText(collection));
     std::shared_ptr<ApiClient> api = m_api;
+    // A listing sees every write started before it.
+    const std::shared_ptr<DocumentBatch> earlier = m_pending;
+    QCoro::Task<> waiting = answered(earlier); // named: g++ 12 mishandles temporaries inside co_await
+    co_await waiting;
     const QString route = QStringLiteral("/v1/documents/list");
     const QCborMap request = QCborMap{{QStringLiteral("collection"), target}};
     const QCborMap answer = co_await api->post(route, request);
@@ -212,6 +237,10 @@ QCoro::Task<DocumentList> RemoteDocumentStore::query(CollectionPath collection, 
 {
     const QString target = QString::fromUtf8(collectionText(collection));
     std::shared_ptr<ApiClient> api = m_api;
+    // A listing sees every write started before it.
+    const std::shared_ptr<DocumentBatch> earlier = m_pending;
+    QCoro::Task<> waiting = answered(earlier); // named: g++ 12 mishandles temporaries inside co_await
+    co_await waiting;
     const QCborMap body{{QStringLiteral("collection"), target},
                         {QStringLiteral("key"), key},
                         {QStringLiteral("order"), order == SortOrder::Descending ? QStringLiteral("desc")
@@ -225,6 +254,10 @@ QCoro::Task<LocatedDocumentList> RemoteDocumentStore::listUserProjects(QString u
 {
     checkPathSegment(uid);
     std::shared_ptr<ApiClient> api = m_api;
+    // A listing sees every write started before it.
+    const std::shared_ptr<DocumentBatch> earlier = m_pending;
+    QCoro::Task<> waiting = answered(earlier); // named: g++ 12 mishandles temporaries inside co_await
+    co_await waiting;
     const QString route = QStringLiteral("/v1/documents/user-projects");
     const QCborMap request = QCborMap{{QStringLiteral("uid"), uid}};
     const QCborMap answer = co_await api->post(route, request);

@@ -16,6 +16,10 @@ class DocumentBatch;
 // member's copy, the loads a screen starts together) travel as one request and
 // commit in one transaction on the server, each keeping its own result. A
 // batch holds at most kMaxBatch operations; more start a new one.
+//
+// As on the embedded store, what was started first is applied first: a batch
+// goes out once the one before it has been answered, and a listing once every
+// batch started before it has been answered.
 class RemoteDocumentStore : public DocumentStore {
 public:
     static constexpr int kMaxBatch = 500;

@@ -24,6 +24,16 @@ std::optional<QString> textOrNull(const QString &text)
     return text.isNull() ? std::nullopt : std::optional<QString>(text);
 }
 
+// A failed sign-in or sign-up: the usual message for refused credentials, the
+// reason itself when the server cannot be reached or refuses for a while.
+void showSignInFailure(const PlatformError &error, const QString &usual)
+{
+    if (error.kind() == PlatformError::Kind::Network || error.code() == PlatformError::TooManyAttempts)
+        showErrorSnackBar(error.message());
+    else if (error.isAuthentication())
+        showErrorSnackBar(usual);
+}
+
 } // namespace
 
 AuthController::AuthController()
@@ -98,8 +108,7 @@ QCoro::Task<> AuthController::login(QString email, QString password)
         co_await client->signInWithEmail(email, password);
         showSuccessSnackBar(QStringLiteral("Successfully logged In"));
     } catch (const PlatformError &e) {
-        if (e.isAuthentication())
-            showErrorSnackBar(QStringLiteral("Login Failed"));
+        showSignInFailure(e, QStringLiteral("Login Failed"));
     }
 }
 
@@ -124,8 +133,7 @@ QCoro::Task<> AuthController::registerUser(QString email, QString name, QString 
         co_await store->replace(path, data);
         showSuccessSnackBar(QStringLiteral("Successfully logged in"));
     } catch (const PlatformError &e) {
-        if (e.isAuthentication())
-            showErrorSnackBar(QStringLiteral("Account Creation Failed"));
+        showSignInFailure(e, QStringLiteral("Account Creation Failed"));
     }
 }
 

@@ -179,6 +179,9 @@ Q_SIGNALS:
     // getProjectData has read the open project's document into currentProject; the
     // loads of its lists start right after. Other controllers start their own loads here.
     void projectOpened();
+    // getProjectData could not read the open project's document (it could not be
+    // reached, or it is gone); nothing of it is shown.
+    void projectOpenFailed();
     // getProjectTasks has filled the three task lists (or left them empty after a failure).
     void taskListsReloaded();
 

@@ -148,12 +148,17 @@ QCoro::Task<> ProjectController::getProjectData()
         // Another project was opened meanwhile: its own read fills currentProject.
         if (owner != m_ownerUid() || department != m_departmentId() || project != m_projectId())
             co_return;
-        if (!doc.exists)
+        if (!doc.exists) {
+            Q_EMIT projectOpenFailed();
             co_return;
+        }
         m_currentProject = Project::fromSnap(doc);
         projectRead = true;
     } catch (const std::exception &) {
-        co_return; // Reported nowhere; currentProject keeps its former value.
+        // currentProject keeps its former value; the screen waiting for it is told.
+        if (owner == m_ownerUid() && department == m_departmentId() && project == m_projectId())
+            Q_EMIT projectOpenFailed();
+        co_return;
     }
     Q_EMIT projectOpened();
     // The lists of the project load side by side; each fills its own list.

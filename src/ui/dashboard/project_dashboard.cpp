@@ -18,6 +18,7 @@
 #include "kit/current_theme.h"
 #include "kit/loading_indicator.h"
 #include "notes/notes_section.h"
+#include "services/snack_bars.h"
 #include "shell/end_drawer_hook.h"
 #include "shell/navigator.h"
 #include "shell/overlay_host.h"
@@ -106,6 +107,15 @@ ProjectDashboard::ProjectDashboard(const QString &projectId, const QString &depa
     connect(m_projects.get(), &Controller::observersNotified, this, redrawNow);
     connect(m_departments.get(), &Controller::observersNotified, this, redrawNow);
     m_projects->currentProject().observe(this, redrawNow);
+    // A project that cannot be read (the server cannot be reached, or the copy is
+    // gone) leaves no spinner without a way out: back, with the usual message.
+    connect(m_projects.get(), &ProjectController::projectOpenFailed, this, [this] {
+        if (!isLoading())
+            return;
+        showErrorSnackBar(kSomethingWentWrong);
+        if (!Navigator::instance().back())
+            Navigator::instance().replaceAll(routes::departments);
+    });
     m_departments->currentDepartment().observe(this, redrawNow);
     observeTheme(this, [this] { update(); });
 

@@ -89,6 +89,9 @@ SelectProjectMembersPopup::SelectProjectMembersPopup(QWidget *parent)
     connect(m_projects.get(), &Controller::observersNotified, this, [this] { redrawRows(); });
     m_projects->allUsers().observe(this, [this] { redrawRows(); });
     redrawRows();
+    // Read the users again: accounts made since the project was opened (on other
+    // desktops of a team) are offered too.
+    m_projects->getUsers();
 }
 
 void SelectProjectMembersPopup::redrawRows()

@@ -1,5 +1,6 @@
 #include "startup/startup.h"
 
+#include "auth/session_notices.h"
 #include "config/command_line.h"
 #include "config/deployment_settings.h"
 #include "config/preferences.h"
@@ -10,6 +11,7 @@
 #include "kit/resources.h"
 #include "platform/backend.h"
 #include "shell/main_window.h"
+#include "shell/navigator.h"
 #include "startup/my_app.h"
 #include "state/platform.h"
 #include "state/service_locator.h"
@@ -122,9 +124,11 @@ QCoro::Task<std::shared_ptr<Platform>> openPlatform(StartupOptions options)
 std::unique_ptr<MyApp> startRoot(std::shared_ptr<Platform> platform)
 {
     auto preferences = platform->preferences;
+    auto authClient = platform->auth;
     ServiceLocator::instance().put(std::move(platform), true);
     auto auth = ServiceLocator::instance().put(std::make_shared<AuthController>(), true);
     auto root = std::make_unique<MyApp>(std::move(preferences));
+    new SessionNotices(std::move(authClient), Navigator::instance(), root.get());
     // The splash is up: the first sign-in state redirects from it after 2 s.
     auth->onReady();
     return root;

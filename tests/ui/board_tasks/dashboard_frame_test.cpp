@@ -6,8 +6,10 @@
 #include "constants/tile_grids.h"
 #include "notes/notes_section.h"
 #include "shell/overlay_host.h"
+#include "support/desktop_services.h"
 #include "support/departments_fixture.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace velmo;
@@ -115,4 +117,16 @@ TEST_F(DashboardFrame, DrawersHoldWhatDoesNotFit)
     ASSERT_NE(notes, nullptr);
     EXPECT_EQ(notes->accessibleName(), QStringLiteral("NOTES"));
     EXPECT_EQ(notes->width(), gridlook::notesDrawerWidth);
+}
+
+// A project that cannot be read (a server that cannot be reached, a copy that is
+// gone) leaves no spinner without a way out.
+TEST_F(DashboardFrame, AProjectThatCannotBeReadGoesBackWithTheUsualMessage)
+{
+    QSignalSpy shown(&test::snackBars(), &SnackBarPresenter::shown);
+    open<ProjectDashboard>(routes::dashboard, {{QStringLiteral("projectId"), QStringLiteral("missingProject")}});
+    ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }));
+    EXPECT_FALSE(shown.last().at(0).toBool());
+    EXPECT_EQ(shown.last().at(2).toString(), kSomethingWentWrong);
+    EXPECT_TRUE(waitUntil([] { return Navigator::instance().currentRoute() != routes::dashboard; }));
 }

@@ -116,6 +116,8 @@ TEST_F(MembersScreens, ThePageShowsTheHintThenTheMembersAndTheDialogWritesOnlyOn
     dialog = openDialog(page);
     EXPECT_EQ(dialog->pilotField()->shownText(), QString()); // the closed dialog's choice is gone
     UserListModel *rows = dialog->userRows()->userModel();
+    // The dialog reads the users again when it opens (accounts made meanwhile are offered).
+    ASSERT_TRUE(waitUntil([&] { return dialog->userRows()->indexOfUid(u"bea"_s).isValid(); }));
     ASSERT_TRUE(rows->setData(dialog->userRows()->indexOfUid(u"bea"_s), Qt::Checked, Qt::CheckStateRole));
     QSignalSpy updated(members.get(), &ProjectMembersController::membersUpdated);
     QSignalSpy reread(projects.get(), &ProjectController::projectOpened);
