@@ -81,7 +81,7 @@ protected:
         if (keptProjects)
             ServiceLocator::instance().put<ProjectController>(keptProjects);
         auto profile = ServiceLocator::instance().findOrCreate<ProfileController>();
-        profile->currentUser = User::fromMap({{u"uid"_s, desk.uid}, {u"name"_s, desk.name}});
+        profile->showUser(User::fromMap({{u"uid"_s, desk.uid}, {u"name"_s, desk.name}}));
         projects = ServiceLocator::instance().findOrCreate<ProjectController>();
     }
 
