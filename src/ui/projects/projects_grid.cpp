@@ -134,9 +134,13 @@ ProjectsGrid::ProjectsGrid(const QString &departmentId, QWidget *parent)
     TxtOptions headingStyle;
     headingStyle.fontColor = colors::white;
     headingStyle.letterSpacing = headingLetterSpacing;
-    headingStyle.maxLines = 1;
+    // A long department name shrinks to the narrow heading size, then takes a second line.
+    headingStyle.maxLines = 2;
+    headingStyle.minFontSize = headingNarrowSize;
     headingStyle.textAlign = Qt::AlignHCenter;
-    m_headingText = txt(headingWideSize, QString(), headingStyle, m_headingRow);
+    AutoSizeTextStyle style = txtStyle(headingWideSize, headingStyle);
+    style.fewestLines = true;
+    m_headingText = new AutoSizeText(QString(), style, m_headingRow);
     row->addWidget(m_headingText, 1, Qt::AlignVCenter);
     setHeading(m_headingRow);
 
@@ -253,6 +257,7 @@ void ProjectsGrid::redraw()
     sections.reserve(m_shown.size());
     for (const ProjectSection &s : m_shown)
         sections.append({s.category, int(s.projects.size())});
+    grid()->setMinTileWidth(ProjectBox::neededWidth(sectionTitles(m_shown)));
     grid()->setSections(sections);
 }
 
