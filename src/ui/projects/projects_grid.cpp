@@ -127,7 +127,8 @@ ProjectsGrid::ProjectsGrid(const QString &departmentId, QWidget *parent)
 
     m_headingRow = new QWidget(this);
     auto *row = new QHBoxLayout(m_headingRow);
-    row->setContentsMargins(0, 0, 0, 0);
+    // A long name keeps a margin from the window's edge.
+    row->setContentsMargins(departmentHeadingGap, 0, departmentHeadingGap, 0);
     row->setSpacing(departmentHeadingGap);
     m_headingIcon = new DepartmentHeadingIcon(m_headingRow);
     row->addWidget(m_headingIcon, 0, Qt::AlignVCenter);

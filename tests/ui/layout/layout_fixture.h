@@ -124,7 +124,7 @@ public:
     // The window's size for a row; the pages follow it.
     void sizeWindow(int width)
     {
-        window->resize(width, width >= 1920 ? 1080 : 800);
+        window->resize(width, width >= 1920 ? 1080 : 1000); // 1200 x 1000 is the smallest window
         QCoreApplication::processEvents();
     }
 
