@@ -4,6 +4,7 @@
 #include "constants/sizes.h"
 #include "kit/current_theme.h"
 #include "kit/fonts.h"
+#include "kit/kept_clear.h"
 #include "kit/screen_size.h"
 #include "tasks/task_dialog_hooks.h"
 
@@ -46,6 +47,7 @@ PlusIconWidget::PlusIconWidget(const PlusIconOptions &options, QWidget *parent)
     });
     onScreenResize(this, [this] { relayout(); });
     relayout();
+    keepClearOfSnackBars(this, sizeHint());
 }
 
 QSize PlusIconWidget::sizeHint() const
@@ -58,6 +60,7 @@ void PlusIconWidget::relayout()
 {
     setFixedHeight(sizeHint().height());
     setMinimumWidth(sizes::plusIconSize);
+    KeptClearControls::instance().setCentredArea(this, sizeHint());
     updateGeometry();
 }
 

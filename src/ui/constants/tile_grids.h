@@ -56,6 +56,7 @@ inline constexpr int departmentIconRadius = 12;
 inline constexpr int departmentTitleGap = 10;
 inline constexpr int departmentTitleSize = 30;
 inline constexpr int departmentTitleMinSize = 24;
+inline constexpr int departmentTitleMaxLines = 2; // after shrinking to the minimum on one line
 inline constexpr qreal departmentTitleLetterSpacing = 2;
 
 // Project sections and tiles

@@ -80,17 +80,17 @@ TitleBar::TitleBar(Kind kind, const AppBarOptions &options, QWidget *parent) : Q
             AutoSizeTextStyle style;
             style.fontSize = sizes::pageNameSize;
             style.minFontSize = sizes::pageNameSize;
-            style.maxLines = 1;
+            // A name too long for one line takes a second one (the bar holds two) before it is cut.
+            style.maxLines = 2;
             style.fontWeight = 700;
             style.letterSpacing = sizes::pageNameLetterSpacing;
             style.fontColor = colors::white;
             style.overflow = TextOverflow::Ellipsis;
             style.textAlign = Qt::AlignLeft | Qt::AlignVCenter;
             m_pageName = new AutoSizeText(options.pageName.toUpper(), style, m_leading);
-            QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            policy.setHeightForWidth(true);
-            m_pageName->setSizePolicy(policy);
-            leading->addWidget(m_pageName, 1, Qt::AlignVCenter);
+            // The bar's whole height, the text centred in it.
+            m_pageName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+            leading->addWidget(m_pageName, 1);
         }
     }
     leading->addStretch(m_pageName ? 0 : 1);

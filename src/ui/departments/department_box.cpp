@@ -4,6 +4,7 @@
 #include "constants/tile_grids.h"
 #include "departments/department_icon.h"
 #include "kit/auto_size_text.h"
+#include "kit/tile_width.h"
 #include "kit/txt.h"
 
 #include <QPainter>
@@ -23,15 +24,41 @@ QString tileTitleCut(const QString &title)
     return title.left(cut);
 }
 
-DepartmentBox::DepartmentBox(QWidget *parent) : TapArea(QString(), {}, parent)
+namespace {
+
+AutoSizeTextStyle titleStyle()
 {
     TxtOptions options;
     options.fontColor = colors::white;
     options.letterSpacing = departmentTitleLetterSpacing;
-    options.maxLines = 1;
+    options.maxLines = departmentTitleMaxLines;
     options.minFontSize = departmentTitleMinSize;
-    m_titleText = txt(departmentTitleSize, QString(), options, this);
+    AutoSizeTextStyle style = txtStyle(departmentTitleSize, options);
+    style.fewestLines = true;
+    return style;
+}
+
+// What the tile spends beside its title: the icon box and the gap after it.
+int titleLeft()
+{
+    return departmentIconBorder / 2 + departmentIconBox + departmentTitleGap;
+}
+
+} // namespace
+
+DepartmentBox::DepartmentBox(QWidget *parent) : TapArea(QString(), {}, parent)
+{
+    m_titleText = new AutoSizeText(QString(), titleStyle(), this);
     m_titleText->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+int DepartmentBox::neededWidth(const QStringList &titles)
+{
+    QStringList shown;
+    shown.reserve(titles.size());
+    for (const QString &title : titles)
+        shown.append(tileTitleCut(title).toUpper());
+    return neededTileWidth(shown, titleStyle(), titleLeft(), departmentTileMaxWidth);
 }
 
 void DepartmentBox::setContent(std::optional<qint64> iconCode, const QString &title)
@@ -58,7 +85,7 @@ void DepartmentBox::resizeEvent(QResizeEvent *event)
 
 void DepartmentBox::placeTitle()
 {
-    const int left = int(iconBox().right()) + departmentTitleGap;
+    const int left = titleLeft();
     const int lineHeight = m_titleText->heightForWidth(qMax(1, width() - left));
     m_titleText->setGeometry(left, (height() - lineHeight) / 2, qMax(1, width() - left), lineHeight);
 }

@@ -3,6 +3,7 @@
 #include "kit/tap_area.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -11,8 +12,8 @@ namespace velmo {
 class AutoSizeText;
 
 // One department tile: the department's icon in a white-bordered box, then its
-// title in upper case on one line, shrinking from 30 to 24 and then cut with an
-// ellipsis. Tapping runs the tile's action.
+// title in upper case on one line, shrinking from 30 to 24, then on two lines,
+// and only then cut with an ellipsis. Tapping runs the tile's action.
 class DepartmentBox : public TapArea {
     Q_OBJECT
 public:
@@ -23,6 +24,10 @@ public:
     std::optional<qint64> iconCode() const { return m_iconCode; }
     QString title() const { return m_title; }
     AutoSizeText *titleText() const { return m_titleText; }
+
+    // The narrowest tile (at most the tiles' maximum) on which each of these
+    // titles reads whole.
+    static int neededWidth(const QStringList &titles);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

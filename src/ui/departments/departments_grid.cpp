@@ -165,6 +165,13 @@ void DepartmentsGrid::redraw()
     if (wanted != m_shown || sharedTile != m_sharedTileShown || grid()->sections().isEmpty()) {
         m_shown = wanted;
         m_sharedTileShown = sharedTile;
+        QStringList titles;
+        titles.reserve(m_shown.size() + 1);
+        for (const Department &d : std::as_const(m_shown))
+            titles.append(d.title.value_or(QString()));
+        if (sharedTile)
+            titles.append(SharedProjectsController::kTitle);
+        grid()->setMinTileWidth(DepartmentBox::neededWidth(titles));
         grid()->setSections({TileGridView::Section{QString(), int(m_shown.size()) + (sharedTile ? 1 : 0)}});
     }
 }

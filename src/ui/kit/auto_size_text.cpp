@@ -12,6 +12,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace velmo {
 
@@ -110,25 +111,43 @@ void AutoSizeText::restyle()
 
 int AutoSizeText::maxLinesFor(int width) const
 {
-    if (m_style.maxLines && *m_style.maxLines > 0)
-        return *m_style.maxLines;
+    return maxLinesFor(m_style, width);
+}
+
+int AutoSizeText::maxLinesFor(const AutoSizeTextStyle &style, int width)
+{
+    if (style.maxLines && *style.maxLines > 0)
+        return *style.maxLines;
     return width >= sizes::txtWideFrom ? sizes::txtWideMaxLines : sizes::txtNarrowMaxLines;
 }
 
-QFont AutoSizeText::fontAt(qreal size) const
+QFont AutoSizeText::fontAt(const AutoSizeTextStyle &style, qreal size)
 {
-    return m_style.comfortaa ? comfortaa(size, m_style.fontWeight, m_style.letterSpacing)
-                             : montserrat(size, m_style.fontWeight, m_style.letterSpacing);
+    return style.comfortaa ? comfortaa(size, style.fontWeight, style.letterSpacing)
+                           : montserrat(size, style.fontWeight, style.letterSpacing);
 }
 
-AutoSizeText::Fit AutoSizeText::fitFor(int width) const
+AutoSizeText::Fit AutoSizeText::fitText(const QString &text, const AutoSizeTextStyle &style, int width)
+{
+    const int maxLines = maxLinesFor(style, width);
+    if (style.fewestLines) {
+        for (int lines = 1; lines < maxLines; ++lines) {
+            Fit fit = fitLines(text, style, width, lines);
+            if (!fit.cut)
+                return fit;
+        }
+    }
+    return fitLines(text, style, width, maxLines);
+}
+
+AutoSizeText::Fit AutoSizeText::fitLines(const QString &rawText, const AutoSizeTextStyle &style, int width,
+                                         int maxLines)
 {
     Fit fit;
     fit.width = width;
-    const qreal maxSize = m_style.fontSize;
-    const qreal minSize = qMin(maxSize, m_style.minFontSize.value_or(maxSize - sizes::txtShrinkRange));
-    const int maxLines = maxLinesFor(width);
-    const QString text = displayText(m_text);
+    const qreal maxSize = style.fontSize;
+    const qreal minSize = qMin(maxSize, style.minFontSize.value_or(maxSize - sizes::txtShrinkRange));
+    const QString text = displayText(rawText);
     const qreal available = qMax(1, width);
 
     QTextOption option(Qt::AlignLeft);
@@ -136,7 +155,7 @@ AutoSizeText::Fit AutoSizeText::fitFor(int width) const
 
     for (qreal size = maxSize;; size -= 1) {
         const bool last = size - 1 < minSize - 1e-9;
-        QFont font = fontAt(size);
+        QFont font = fontAt(style, size);
         QTextLayout layout(text, font);
         layout.setTextOption(option);
         layout.beginLayout();
@@ -156,7 +175,14 @@ AutoSizeText::Fit AutoSizeText::fitFor(int width) const
             widths.append(line.naturalTextWidth());
         }
         layout.endLayout();
-        if (!overflowed || last) {
+        // A smaller size that keeps every word whole is better than a split word.
+        bool splitsWord = false;
+        for (int i = 0; i + 1 < spans.size() && !splitsWord; ++i) {
+            const int end = spans[i].first + spans[i].second;
+            splitsWord = end > 0 && end < text.size() && text.at(end - 1).isLetterOrNumber()
+                && text.at(end).isLetterOrNumber();
+        }
+        if ((!overflowed && !splitsWord) || last) {
             const QFontMetricsF metrics(font);
             fit.fontSize = size;
             fit.font = font;
@@ -169,8 +195,8 @@ AutoSizeText::Fit AutoSizeText::fitFor(int width) const
                 if (overflowed && i == spans.size() - 1) {
                     QString rest = text.mid(spans[i].first);
                     rest.replace(QChar::LineSeparator, QLatin1Char(' '));
-                    const TextOverflow mode = m_style.overflow.value_or(
-                        m_style.comfortaa ? TextOverflow::Visible : TextOverflow::Ellipsis);
+                    const TextOverflow mode =
+                        style.overflow.value_or(style.comfortaa ? TextOverflow::Visible : TextOverflow::Ellipsis);
                     if (mode == TextOverflow::Ellipsis) {
                         lineText = metrics.elidedText(rest, Qt::ElideRight, available);
                         lineWidth = metrics.horizontalAdvance(lineText);
@@ -188,6 +214,57 @@ AutoSizeText::Fit AutoSizeText::fitFor(int width) const
             return fit;
         }
     }
+}
+
+bool AutoSizeText::splitsAWord(const Fit &fit)
+{
+    for (int i = 0; i + 1 < fit.lines.size(); ++i) {
+        const QString &line = fit.lines[i];
+        const QString &next = fit.lines[i + 1];
+        if (!line.isEmpty() && !next.isEmpty() && line.back().isLetterOrNumber() && next.front().isLetterOrNumber())
+            return true;
+    }
+    return false;
+}
+
+bool AutoSizeText::drawsWholeAt(const QString &text, const AutoSizeTextStyle &style, int width)
+{
+    const Fit fit = fitText(text, style, width);
+    return !fit.cut && !splitsAWord(fit);
+}
+
+int AutoSizeText::narrowestWholeWidth(const QString &text, const AutoSizeTextStyle &style, int upTo)
+{
+    const auto narrowest = [&](bool keepWords) -> std::optional<int> {
+        const auto whole = [&](int width) {
+            const Fit fit = fitText(text, style, width);
+            return !fit.cut && !(keepWords && splitsAWord(fit));
+        };
+        if (!whole(upTo))
+            return std::nullopt;
+        int low = 1; // drawn whole at high, not known below it
+        int high = upTo;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (whole(middle))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return high;
+    };
+    if (const auto width = narrowest(true))
+        return *width;
+    return narrowest(false).value_or(upTo);
+}
+
+bool AutoSizeText::wouldFitInTwoLines() const
+{
+    if (!isCut())
+        return false;
+    AutoSizeTextStyle twoLines = m_style;
+    twoLines.maxLines = qMax(2, maxLinesFor(width()));
+    return !fitText(m_text, twoLines, width()).cut;
 }
 
 void AutoSizeText::refit()

@@ -30,6 +30,9 @@ struct AutoSizeTextStyle {
     // Unset: ellipsis for Montserrat, visible for Comfortaa.
     std::optional<TextOverflow> overflow{};
     Qt::Alignment textAlign = Qt::AlignLeft;
+    // Shrinks to the minimum size on fewer lines before it takes another line
+    // (a one-line name stays on one line as long as it fits at the minimum).
+    bool fewestLines = false;
 };
 
 // A text that fits itself into its width: it is drawn at the style's font size
@@ -58,6 +61,15 @@ public:
     // The font the text is drawn with at its current width.
     QFont fittedFont() const { return fit().font; }
 
+    // The narrowest width, at most upTo, at which text in this style is drawn
+    // whole: nothing cut, and no word split across lines unless a word is wider
+    // than upTo. upTo when nothing narrower draws the text whole.
+    static int narrowestWholeWidth(const QString &text, const AutoSizeTextStyle &style, int upTo);
+    // Whether text in this style is drawn whole at width (see narrowestWholeWidth).
+    static bool drawsWholeAt(const QString &text, const AutoSizeTextStyle &style, int width);
+    // Whether the text, cut at its current width, would be drawn whole in two lines there.
+    bool wouldFitInTwoLines() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -78,8 +90,15 @@ private:
         bool cut = false;
         int width = -1;
     };
-    QFont fontAt(qreal size) const;
-    Fit fitFor(int width) const;
+    static QFont fontAt(const AutoSizeTextStyle &style, qreal size);
+    static int maxLinesFor(const AutoSizeTextStyle &style, int width);
+    // The first size, from the largest down, at which the text fits in lines
+    // (cut at the minimum size when none does).
+    static Fit fitLines(const QString &text, const AutoSizeTextStyle &style, int width, int lines);
+    static Fit fitText(const QString &text, const AutoSizeTextStyle &style, int width);
+    static bool splitsAWord(const Fit &fit);
+    QFont fontAt(qreal size) const { return fontAt(m_style, size); }
+    Fit fitFor(int width) const { return fitText(m_text, m_style, width); }
     // The fit for the current width, computed when the width or text changed.
     const Fit &fit() const;
     void refit();

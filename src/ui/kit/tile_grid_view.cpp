@@ -125,6 +125,15 @@ void TileGridView::setFadeColor(const QColor &color)
     updateFade();
 }
 
+void TileGridView::setMinTileWidth(int width)
+{
+    if (width == m_minTileWidth)
+        return;
+    m_minTileWidth = width;
+    relayout();
+    placeVisible();
+}
+
 void TileGridView::updateFade()
 {
     m_fade->setState(m_fadeColor, scrollOffset() > 0, scrollOffset() < verticalScrollBar()->maximum());
@@ -140,9 +149,13 @@ void TileGridView::relayout()
     for (qsizetype i = 0; i < m_sections.size(); ++i) {
         SectionGeometry g;
         const int gap = m_metrics.columnGap;
-        // As many columns as keep every tile at most maxTileWidth wide.
+        // As many columns as keep every tile at most maxTileWidth wide, but no
+        // more than leave each tile the width its content needs.
         g.columns = std::max(1, int(std::ceil(double(width + gap) / double(m_metrics.maxTileWidth + gap))));
-        g.tileWidth = std::max(1, (width - gap * (g.columns - 1)) / g.columns);
+        const int minWidth = std::min(m_minTileWidth, m_metrics.maxTileWidth);
+        if (minWidth > 0)
+            g.columns = std::max(1, std::min(g.columns, (width + gap) / (minWidth + gap)));
+        g.tileWidth = std::clamp((width - gap * (g.columns - 1)) / g.columns, 1, m_metrics.maxTileWidth);
         g.tileHeight = m_metrics.tileHeight > 0 ? m_metrics.tileHeight : g.tileWidth;
         g.rows = (m_sections[i].count + g.columns - 1) / g.columns;
         g.top = y;

@@ -14,7 +14,8 @@ namespace velmo {
 // that only holds widgets for what is on screen: tiles and headings come from a
 // factory, are bound to their item when they scroll in, and are reused for other
 // items once they scroll out. Tiles of a section share one size: as many columns
-// as fit without a tile growing wider than maxTileWidth.
+// as fit without a tile growing wider than maxTileWidth, but never so many that
+// a tile is narrower than the minimum its content needs (setMinTileWidth).
 //
 // The vertical scroll bar is always shown; the edges fade into fadeColor where
 // content is scrolled away.
@@ -49,6 +50,10 @@ public:
     void setSections(const QList<Section> &sections);
     const QList<Section> &sections() const { return m_sections; }
     void setFadeColor(const QColor &color);
+    // The narrowest a tile may be (what its content needs to read whole); at
+    // most maxTileWidth counts. Fewer columns are used rather than narrower tiles.
+    void setMinTileWidth(int width);
+    int minTileWidth() const { return m_minTileWidth; }
 
     // Geometry in content coordinates (scroll offset 0), valid after a layout.
     QRect tileRect(int section, int index) const;
@@ -99,6 +104,7 @@ private:
                   bool &rebind);
 
     Metrics m_metrics;
+    int m_minTileWidth = 0;
     Factory m_tileFactory;
     TileBinder m_bindTile;
     Factory m_headingFactory;

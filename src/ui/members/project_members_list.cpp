@@ -9,6 +9,7 @@
 #include "dashboard/custom_appbar.h"
 #include "dashboard/left_side_icons.h"
 #include "kit/current_theme.h"
+#include "kit/kept_clear.h"
 #include "kit/loading_indicator.h"
 #include "kit/screen_size.h"
 #include "kit/txt.h"
@@ -128,6 +129,7 @@ QWidget *ProjectMembersList::buildMembersPage()
                                       manageMaxWidth, page);
     connect(m_manage, &QPushButton::clicked, this, [] { selectProjectMembersPopUp(); });
     column->addWidget(m_manage, 0, Qt::AlignHCenter);
+    keepClearOfSnackBars(m_manage);
     column->addSpacing(manageBottomGap);
     return page;
 }

@@ -197,6 +197,7 @@ void SharedProjectsGrid::redraw()
     sections.reserve(m_shown.size());
     for (const ProjectSection &s : std::as_const(m_shown))
         sections.append({s.category, int(s.projects.size())});
+    grid()->setMinTileWidth(ProjectBox::neededWidth(sectionTitles(m_shown)));
     grid()->setSections(sections);
 }
 

@@ -6,6 +6,7 @@
 #include "controllers/notes_controller.h"
 #include "kit/fonts.h"
 #include "kit/icon_button.h"
+#include "kit/kept_clear.h"
 #include "kit/screen_size.h"
 #include "notes/comment_text_field.h"
 #include "notes/file_preview_strip.h"
@@ -27,6 +28,7 @@ CommentBox::CommentBox(std::shared_ptr<NotesController> controller, QWidget *par
     setObjectName(u"commentBox"_s);
     setAccessibleName(u"Write a note"_s);
     setFollowsTheme(true);
+    keepClearOfSnackBars(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 8, 8);
     column->setSpacing(4);

@@ -4,6 +4,7 @@
 #include "constants/tile_grids.h"
 #include "departments/department_box.h"
 #include "kit/auto_size_text.h"
+#include "kit/tile_width.h"
 #include "kit/txt.h"
 
 #include <QLocale>
@@ -23,7 +24,9 @@ QString lastOpenedText(const std::optional<QDateTime> &lastOpened)
         + QStringLiteral(" and at ") + english.toString(local.time(), QStringLiteral("h:mm AP"));
 }
 
-ProjectBox::ProjectBox(QWidget *parent) : TapArea(QString(), {}, parent)
+namespace {
+
+AutoSizeTextStyle titleStyle()
 {
     TxtOptions options;
     options.fontColor = colors::white;
@@ -31,8 +34,26 @@ ProjectBox::ProjectBox(QWidget *parent) : TapArea(QString(), {}, parent)
     options.maxLines = projectTitleMaxLines;
     options.minFontSize = projectTitleMinSize;
     options.textAlign = Qt::AlignHCenter;
-    m_titleText = txt(projectTitleSize, QString(), options, this);
+    AutoSizeTextStyle style = txtStyle(projectTitleSize, options);
+    style.fewestLines = true;
+    return style;
+}
+
+} // namespace
+
+ProjectBox::ProjectBox(QWidget *parent) : TapArea(QString(), {}, parent)
+{
+    m_titleText = new AutoSizeText(QString(), titleStyle(), this);
     m_titleText->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+int ProjectBox::neededWidth(const QStringList &titles)
+{
+    QStringList shown;
+    shown.reserve(titles.size());
+    for (const QString &title : titles)
+        shown.append(tileTitleCut(title));
+    return neededTileWidth(shown, titleStyle(), 2 * projectTilePadding, projectTileMaxWidth);
 }
 
 void ProjectBox::setContent(std::optional<QDateTime> lastOpened, const QString &title)

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -24,6 +25,10 @@ public:
     QString title() const { return m_title; }
     bool isHovered() const { return m_hovered; }
     AutoSizeText *titleText() const { return m_titleText; }
+
+    // The narrowest tile (at most the tiles' maximum) on which each of these
+    // titles reads whole.
+    static int neededWidth(const QStringList &titles);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -48,4 +48,14 @@ QList<ProjectSection> searchedProjectSections(ProjectController &controller)
     return sections;
 }
 
+QStringList sectionTitles(const QList<ProjectSection> &sections)
+{
+    QStringList titles;
+    for (const ProjectSection &section : sections) {
+        for (const Project &project : section.projects)
+            titles.append(project.title.value_or(QString()));
+    }
+    return titles;
+}
+
 } // namespace velmo

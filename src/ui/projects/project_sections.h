@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace velmo {
 
@@ -24,5 +25,8 @@ QList<ProjectSection> projectSections(const QList<Project> &projects);
 // The search results: one section per entry of projectCategories, in that order,
 // each filled by getSearchedProjects.
 QList<ProjectSection> searchedProjectSections(ProjectController &controller);
+
+// The titles of every project of the sections, as their tiles show them.
+QStringList sectionTitles(const QList<ProjectSection> &sections);
 
 } // namespace velmo

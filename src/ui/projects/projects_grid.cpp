@@ -127,16 +127,21 @@ ProjectsGrid::ProjectsGrid(const QString &departmentId, QWidget *parent)
 
     m_headingRow = new QWidget(this);
     auto *row = new QHBoxLayout(m_headingRow);
-    row->setContentsMargins(0, 0, 0, 0);
+    // A long name keeps a margin from the window's edge.
+    row->setContentsMargins(departmentHeadingGap, 0, departmentHeadingGap, 0);
     row->setSpacing(departmentHeadingGap);
     m_headingIcon = new DepartmentHeadingIcon(m_headingRow);
     row->addWidget(m_headingIcon, 0, Qt::AlignVCenter);
     TxtOptions headingStyle;
     headingStyle.fontColor = colors::white;
     headingStyle.letterSpacing = headingLetterSpacing;
-    headingStyle.maxLines = 1;
+    // A long department name shrinks to the narrow heading size, then takes a second line.
+    headingStyle.maxLines = 2;
+    headingStyle.minFontSize = headingNarrowSize;
     headingStyle.textAlign = Qt::AlignHCenter;
-    m_headingText = txt(headingWideSize, QString(), headingStyle, m_headingRow);
+    AutoSizeTextStyle style = txtStyle(headingWideSize, headingStyle);
+    style.fewestLines = true;
+    m_headingText = new AutoSizeText(QString(), style, m_headingRow);
     row->addWidget(m_headingText, 1, Qt::AlignVCenter);
     setHeading(m_headingRow);
 
@@ -245,6 +250,7 @@ void ProjectsGrid::redraw()
     sections.reserve(m_shown.size());
     for (const ProjectSection &s : m_shown)
         sections.append({s.category, int(s.projects.size())});
+    grid()->setMinTileWidth(ProjectBox::neededWidth(sectionTitles(m_shown)));
     grid()->setSections(sections);
 }
 

@@ -1,5 +1,6 @@
 #include "shell/overlay_host.h"
 
+#include "kit/kept_clear.h"
 #include "kit/screen_size.h"
 
 #include "shell/overlay_parts.h"
@@ -31,6 +32,9 @@ OverlayHost::OverlayHost()
     m_snackTimer = new QTimer(this);
     m_snackTimer->setSingleShot(true);
     connect(m_snackTimer, &QTimer::timeout, this, &OverlayHost::removeSnackBar);
+    // A control the user may press next that appears or moves pushes the snack bar out of its way.
+    connect(&KeptClearControls::instance(), &KeptClearControls::changed, this, &OverlayHost::layoutSnackBar);
+    connect(this, &OverlayHost::dialogsChanged, this, &OverlayHost::layoutSnackBar);
 }
 
 OverlayHost::~OverlayHost() = default;
@@ -335,9 +339,24 @@ void OverlayHost::layoutSnackBar()
     if (height <= 0)
         height = m_snackBar->sizeHint().height();
     height = qMax(height, m_snackBar->minimumHeight());
-    const int x = (m_surface->width() - width) / 2;
-    const int y = m_surface->height() - kSnackBarMargin - height;
-    m_snackBar->setGeometry(x, y, width, height);
+    // Bottom centre, lifted above every control on the screen (or in its top
+    // dialog) that the user may press next, so that it never hides one.
+    QRect bar((m_surface->width() - width) / 2, m_surface->height() - kSnackBarMargin - height, width, height);
+    const QWidget *top = topDialog();
+    const QWidget *within = top ? top : m_surface.data();
+    const QList<QRect> controls = KeptClearControls::instance().areasIn(m_surface, within);
+    for (bool lifted = true; lifted;) {
+        lifted = false;
+        for (const QRect &control : controls) {
+            if (bar.top() > 0 && bar.intersects(control.adjusted(0, -kSnackBarMargin, 0, 0))) {
+                bar.moveBottom(control.top() - kSnackBarMargin - 1);
+                lifted = true;
+            }
+        }
+    }
+    if (bar.top() < 0)
+        bar.moveTop(0);
+    m_snackBar->setGeometry(bar);
 }
 
 // ----- geometry -----

@@ -56,6 +56,8 @@ public:
 
     // Shows the snack bar at the bottom centre (at most 600 wide) for
     // durationMs, then removes it. A newer snack bar replaces the one shown.
+    // It is lifted above the controls kept clear (KeptClearControls) that it
+    // would cover, on the screen or, while one is open, in the top dialog.
     void showSnackBar(QWidget *snackBar, int durationMs = 4000);
     QWidget *currentSnackBar() const;
 

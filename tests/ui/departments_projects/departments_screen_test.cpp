@@ -149,7 +149,7 @@ TEST_F(DepartmentsScreen, DamagedAndUnusualTitlesDraw)
     DepartmentBox *longOne = tile(page, 1);
     ASSERT_NE(longOne, nullptr);
     EXPECT_EQ(longOne->title(), longTitle);
-    EXPECT_EQ(longOne->titleText()->lineCount(), 1);
+    EXPECT_EQ(longOne->titleText()->lineCount(), 2); // shrunk, then wrapped, then cut
     EXPECT_TRUE(longOne->titleText()->isCut());
     EXPECT_LE(longOne->width(), 300);
     EXPECT_LE(longOne->titleText()->geometry().right(), longOne->width());

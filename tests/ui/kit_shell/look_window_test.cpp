@@ -147,14 +147,29 @@ INSTANTIATE_TEST_SUITE_P(Look, TitleBarBackArrow,
                                            BarCase{"departments", true, false}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(TitleBarWindow, LongPageNameIsCutOnOneLine)
+TEST_F(TitleBarWindow, ALongPageNameTakesTwoLinesInsideTheBar)
 {
-    const QString name = QStringLiteral("Research and development of the northern regional offices and labs");
+    const QString name = QStringLiteral("Engineering Services - Lens Calibration Rig of the north");
     TitleBar *bar = show(customAppBar({.isNeedAppbar = true, .pageName = name}));
     AutoSizeText *text = bar->pageNameText();
-    EXPECT_EQ(text->lineCount(), 1);
+    EXPECT_EQ(text->lineCount(), 2);
+    EXPECT_FALSE(text->isCut());
+    EXPECT_EQ(text->fittedFontSize(), 20);
+    const QRect shown = text->geometry();
+    EXPECT_GE(shown.top(), 0);
+    EXPECT_LE(shown.bottom(), bar->height());
+    EXPECT_GE(shown.height(), text->heightForWidth(shown.width()));
+}
+
+TEST_F(TitleBarWindow, APageNameLongerThanTwoLinesIsCut)
+{
+    const QString name = QStringLiteral("Research and development of the northern regional offices and labs, "
+                                        "with the southern workshops and the eastern test fields");
+    TitleBar *bar = show(customAppBar({.isNeedAppbar = true, .pageName = name}));
+    AutoSizeText *text = bar->pageNameText();
+    EXPECT_EQ(text->lineCount(), 2);
     EXPECT_TRUE(text->isCut());
-    EXPECT_TRUE(text->lines().first().endsWith(QChar(0x2026)));
+    EXPECT_TRUE(text->lines().last().endsWith(QChar(0x2026)));
     EXPECT_EQ(text->fittedFontSize(), 20);
     EXPECT_LE(text->geometry().right(), bar->leadingPart()->width());
 }
