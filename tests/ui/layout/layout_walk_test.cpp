@@ -33,8 +33,6 @@ class LayoutWalk;
 struct WalkRow {
     const char *name;
     std::function<void(LayoutWalk &)> open;
-    // Set for rows whose insides another change fixes: skipped until it lands.
-    const char *fixedElsewhere = nullptr;
 };
 
 class LayoutWalk : public LayoutFixture, public ::testing::WithParamInterface<std::tuple<WalkRow, int>> {
@@ -138,21 +136,17 @@ const WalkRow walkRows[] = {
      [](LayoutWalk &t) {
          t.dashboard();
          addNewTaskPopUp(TaskStatus::Todo);
-     },
-     "task dialog layout is fixed on the task-dialogs branch"},
+     }},
     {"EditTask",
      [](LayoutWalk &t) {
          t.dashboard();
          editTaskPopUp(t.projects, t.projects->todoTasks().at(0));
-     },
-     "task dialog layout is fixed on the task-dialogs branch"},
+     }},
 };
 
 TEST_P(LayoutWalk, NothingClippedAndNoSidewaysScrollBar)
 {
     const auto &[row, width] = GetParam();
-    if (row.fixedElsewhere)
-        GTEST_SKIP() << row.fixedElsewhere;
     sizeWindow(width);
     row.open(*this);
     if (HasFatalFailure())
