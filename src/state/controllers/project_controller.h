@@ -91,6 +91,9 @@ public:
     void getSearchedProjects(QString category);
     // Reloads allUsers with every user document.
     QCoro::Task<> getUsers();
+    // Reads every user document again and replaces allUsers once they are in;
+    // the list shown meanwhile (or after a failed read) stays as it was.
+    QCoro::Task<> refreshUsers();
     // Writes the project's lastOpened, then opens its dashboard. A failed write opens nothing.
     QCoro::Task<> updateProjectLastOpenedParameter(QString departmentId, QDateTime time, QString projectId,
                                                    QString uid);

@@ -94,6 +94,13 @@ QCoro::Task<> ProjectController::getUsers()
 {
     auto self = shared_from_this();
     m_allUsers.clear();
+    auto reading = refreshUsers();
+    co_await std::move(reading);
+}
+
+QCoro::Task<> ProjectController::refreshUsers()
+{
+    auto self = shared_from_this();
     try {
         auto store = platform().store;
         const DocumentList docs = co_await store->list(paths::users());
@@ -103,7 +110,7 @@ QCoro::Task<> ProjectController::getUsers()
             users.append(User::fromDoc(doc));
         m_allUsers.set(std::move(users));
     } catch (const std::exception &) {
-        // Reported nowhere: the list stays empty.
+        // Reported nowhere: the list keeps what it held.
     }
 }
 

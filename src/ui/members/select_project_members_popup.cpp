@@ -91,7 +91,7 @@ SelectProjectMembersPopup::SelectProjectMembersPopup(QWidget *parent)
     redrawRows();
     // Read the users again: accounts made since the project was opened (on other
     // desktops of a team) are offered too.
-    m_projects->getUsers();
+    m_projects->refreshUsers();
 }
 
 void SelectProjectMembersPopup::redrawRows()

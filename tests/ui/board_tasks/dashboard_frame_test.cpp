@@ -9,6 +9,7 @@
 #include "support/desktop_services.h"
 #include "support/departments_fixture.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -89,12 +90,12 @@ TEST_F(DashboardFrame, TitleNamesDepartmentAndProject)
 
 TEST_F(DashboardFrame, FirstOpeningWaitsForTheProjectDocument)
 {
-    auto *page = open<ProjectDashboard>(routes::dashboard, {{QStringLiteral("projectId"), QStringLiteral("gone")}});
-    // The store answers in order: once a later read is back, the screen's read of the
-    // missing project has been answered and handled.
-    runTask(store()->read(paths::project(uid, departmentId, QStringLiteral("gone"))));
-    QCoreApplication::sendPostedEvents();
+    QPointer<ProjectDashboard> page =
+        open<ProjectDashboard>(routes::dashboard, {{QStringLiteral("projectId"), projectId}});
+    // Nothing of the project is drawn before its document is read.
     EXPECT_TRUE(page->isLoading());
+    EXPECT_TRUE(waitUntil([&] { return page && !page->isLoading(); }));
+    EXPECT_EQ(projects->currentProject()().title.value_or(QString()), QStringLiteral("Lens"));
 }
 
 TEST_F(DashboardFrame, DrawersHoldWhatDoesNotFit)

@@ -65,7 +65,7 @@ TEST_P(OpenByDocumentId, ProjectTileOpensItsDocument)
                                                     {QStringLiteral("lastOpened"), at(1)}},
                                                    QStringLiteral("projectId"))));
     auto *page = open<ProjectsGrid>(routes::projects, {{QStringLiteral("departmentId"), departmentId}});
-    ASSERT_TRUE(waitUntil([&] { return !profile->projectsLoading() && !profile->departmentProjects.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !profile->projectsLoading()() && !profile->departmentProjects().isEmpty(); }));
     settle();
     auto *tile = qobject_cast<ProjectBox *>(page->grid()->visibleTile(0, 0));
     ASSERT_NE(tile, nullptr);
