@@ -75,6 +75,8 @@ Timeline::Timeline(QWidget *parent)
 {
     setObjectName(u"timeline"_s);
     setFocusPolicy(Qt::StrongFocus);
+    // The screen takes the focus first; a screen reader names it as the title bar does.
+    setAccessibleName(u"Timeline view"_s);
     auto &gantt = *m_gantt;
     gantt.viewRange = lastView().viewRange;
     // Bars whenever any of the three lists holds a task.
