@@ -19,7 +19,10 @@
 #include <QFile>
 #include <QTest>
 #include <QVariantMap>
+#include <QCoroFuture>
 #include <QCoroSignal>
+#include <QFuture>
+#include <QPromise>
 
 #include <atomic>
 #include <memory>
@@ -45,17 +48,23 @@ public:
     QCoro::Task<bool> exists(DocumentPath path) override
     {
         ++m_checks;
-        if (m_checkGate)
-            co_await qCoro(m_checkGate.get(), &QObject::objectNameChanged);
+        if (m_checkGate) {
+            QFuture<void> gate = m_checkGate->future();
+            co_await gate;
+        }
         co_return co_await m_inner->exists(std::move(path));
     }
     // Existence checks started from now on wait until releaseChecks().
-    void holdChecks() { m_checkGate = std::make_unique<QObject>(); }
+    void holdChecks()
+    {
+        m_checkGate = std::make_unique<QPromise<void>>();
+        m_checkGate->start();
+    }
     void releaseChecks()
     {
-        // Renaming the gate lets the waiting checks go on; it lives as long as the store.
+        // Finishing the gate lets the waiting checks go on; it lives as long as the store.
+        m_checkGate->finish();
         m_openedGates.push_back(std::move(m_checkGate));
-        m_openedGates.back()->setObjectName(QStringLiteral("open"));
     }
     QCoro::Task<> replace(DocumentPath path, QVariantMap data) override
     {
@@ -97,8 +106,8 @@ private:
     std::shared_ptr<DocumentStore> m_inner;
     int m_writes = 0;
     int m_checks = 0;
-    std::unique_ptr<QObject> m_checkGate;
-    std::vector<std::unique_ptr<QObject>> m_openedGates;
+    std::unique_ptr<QPromise<void>> m_checkGate;
+    std::vector<std::unique_ptr<QPromise<void>>> m_openedGates;
 };
 
 // A real store and a real file store in temporary directories, registered as
