@@ -125,20 +125,12 @@ QAccessibleInterface *TaskListAccessible::child(int index) const
 {
     if (index < 0 || index >= childCount())
         return nullptr;
-    if (const auto it = m_cards.constFind(index); it != m_cards.constEnd())
-        return QAccessible::accessibleInterface(*it);
-    auto *card = new TaskCardAccessible(const_cast<TaskListAccessible *>(this), index);
-    m_cards.insert(index, QAccessible::registerAccessibleInterface(card));
-    return card;
+    return m_cards.at(index, [this, index] { return new TaskCardAccessible(const_cast<TaskListAccessible *>(this), index); });
 }
 
 int TaskListAccessible::indexOfChild(const QAccessibleInterface *child) const
 {
-    for (auto it = m_cards.constBegin(); it != m_cards.constEnd(); ++it) {
-        if (QAccessible::accessibleInterface(it.value()) == child)
-            return it.key();
-    }
-    return -1;
+    return m_cards.indexOf(child);
 }
 
 QAccessibleInterface *TaskListAccessible::childAt(int x, int y) const
@@ -156,9 +148,7 @@ QAccessibleInterface *TaskListAccessible::focusChild() const
 
 void TaskListAccessible::reset()
 {
-    for (const QAccessible::Id id : std::as_const(m_cards))
-        QAccessible::deleteAccessibleInterface(id);
-    m_cards.clear();
+    m_cards.reset();
 }
 
 QAccessibleInterface *TaskListAccessible::factory(const QString &className, QObject *object)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "kit/accessible_children.h"
+
 #include <QAccessibleWidget>
-#include <QHash>
 
 namespace velmo {
 
@@ -30,7 +31,7 @@ public:
     static QAccessibleInterface *factory(const QString &className, QObject *object);
 
 private:
-    mutable QHash<int, QAccessible::Id> m_cards;
+    mutable AccessibleChildren m_cards;
 };
 
 } // namespace velmo

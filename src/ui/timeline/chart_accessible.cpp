@@ -104,20 +104,12 @@ QAccessibleInterface *ChartBarsAccessible::child(int index) const
 {
     if (index < 0 || index >= childCount())
         return nullptr;
-    if (const auto it = m_rows.constFind(index); it != m_rows.constEnd())
-        return QAccessible::accessibleInterface(*it);
-    auto *row = new BarAccessible(const_cast<ChartBarsAccessible *>(this), index);
-    m_rows.insert(index, QAccessible::registerAccessibleInterface(row));
-    return row;
+    return m_rows.at(index, [this, index] { return new BarAccessible(const_cast<ChartBarsAccessible *>(this), index); });
 }
 
 int ChartBarsAccessible::indexOfChild(const QAccessibleInterface *child) const
 {
-    for (auto it = m_rows.constBegin(); it != m_rows.constEnd(); ++it) {
-        if (QAccessible::accessibleInterface(it.value()) == child)
-            return it.key();
-    }
-    return -1;
+    return m_rows.indexOf(child);
 }
 
 QAccessibleInterface *ChartBarsAccessible::childAt(int x, int y) const
@@ -128,9 +120,7 @@ QAccessibleInterface *ChartBarsAccessible::childAt(int x, int y) const
 
 void ChartBarsAccessible::reset()
 {
-    for (const QAccessible::Id id : std::as_const(m_rows))
-        QAccessible::deleteAccessibleInterface(id);
-    m_rows.clear();
+    m_rows.reset();
 }
 
 ChartHeaderAccessible::ChartHeaderAccessible(ChartHeader *header)

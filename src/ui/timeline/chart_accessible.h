@@ -1,7 +1,8 @@
 #pragma once
 
+#include "kit/accessible_children.h"
+
 #include <QAccessibleWidget>
-#include <QHash>
 
 namespace velmo {
 
@@ -27,7 +28,7 @@ public:
     void reset();
 
 private:
-    mutable QHash<int, QAccessible::Id> m_rows;
+    mutable AccessibleChildren m_rows;
 };
 
 // The header rows: named, and described by the days now in view.

@@ -92,20 +92,12 @@ QAccessibleInterface *IssueListAccessible::child(int index) const
 {
     if (index < 0 || index >= childCount())
         return nullptr;
-    if (const auto it = m_rows.constFind(index); it != m_rows.constEnd())
-        return QAccessible::accessibleInterface(*it);
-    auto *row = new IssueRowAccessible(const_cast<IssueListAccessible *>(this), index);
-    m_rows.insert(index, QAccessible::registerAccessibleInterface(row));
-    return row;
+    return m_rows.at(index, [this, index] { return new IssueRowAccessible(const_cast<IssueListAccessible *>(this), index); });
 }
 
 int IssueListAccessible::indexOfChild(const QAccessibleInterface *child) const
 {
-    for (auto it = m_rows.constBegin(); it != m_rows.constEnd(); ++it) {
-        if (QAccessible::accessibleInterface(it.value()) == child)
-            return it.key();
-    }
-    return -1;
+    return m_rows.indexOf(child);
 }
 
 QAccessibleInterface *IssueListAccessible::childAt(int x, int y) const
@@ -116,9 +108,7 @@ QAccessibleInterface *IssueListAccessible::childAt(int x, int y) const
 
 void IssueListAccessible::reset()
 {
-    for (const QAccessible::Id id : std::as_const(m_rows))
-        QAccessible::deleteAccessibleInterface(id);
-    m_rows.clear();
+    m_rows.reset();
 }
 
 QAccessibleInterface *IssueListAccessible::factory(const QString &className, QObject *object)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "kit/accessible_children.h"
+
 #include <QAccessibleWidget>
-#include <QHash>
 
 namespace velmo {
 
@@ -28,7 +29,7 @@ public:
     static QAccessibleInterface *factory(const QString &className, QObject *object);
 
 private:
-    mutable QHash<int, QAccessible::Id> m_rows;
+    mutable AccessibleChildren m_rows;
 };
 
 } // namespace velmo
