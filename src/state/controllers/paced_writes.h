@@ -24,7 +24,7 @@ namespace velmo {
 //   const FanOutOutcome outcome = co_await writes.finish();
 class PacedWrites {
 public:
-    static constexpr std::size_t kInFlight = 1024;
+    static constexpr std::size_t kInFlight = 256;
     static constexpr qint64 kSliceMs = 4;
 
     PacedWrites();
