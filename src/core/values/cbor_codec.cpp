@@ -270,6 +270,15 @@ public:
         return top.toMap();
     }
 
+    QVariant single(qsizetype size)
+    {
+        // A value inside a document: its nesting counts from one level down.
+        QVariant v = value(1);
+        if (!m_ok || m_in.lastError() != QCborError::NoError || m_in.currentOffset() != size)
+            return {};
+        return v;
+    }
+
 private:
     bool fail()
     {
@@ -439,6 +448,22 @@ private:
 };
 
 } // namespace
+
+QVariant decodeValue(QByteArrayView encoded, TextCache *cache)
+{
+    if (encoded.isEmpty())
+        return {};
+    const QByteArray bytes = QByteArray::fromRawData(encoded.data(), encoded.size());
+    return Decoder(bytes, cache).single(bytes.size());
+}
+
+QByteArray encodeValue(const QVariant &value)
+{
+    QByteArray out;
+    QCborStreamWriter writer(&out);
+    Encoder(&writer).value(value, Where{}, 1);
+    return out;
+}
 
 QByteArray encode(const QVariantMap &data)
 {
