@@ -1,5 +1,8 @@
 #include "values/cbor_document_view.h"
 
+#include <QVariantList>
+
+#include <algorithm>
 #include <limits>
 
 namespace velmo::cbor {
@@ -226,8 +229,84 @@ bool DocumentView::isNull() const
     return m_valueEnd > m_valueStart && static_cast<unsigned char>(m_bytes[m_valueStart]) == ((kSimple << 5) | kNull);
 }
 
+// The common kinds of value (texts, integers, lists, maps, bool, null) built here
+// from bytes skipItem() has already checked; false for anything else (a tag, a
+// float, an integer decode() reads as a double), which decodeValue() then reads.
+bool DocumentView::readPlain(qsizetype &at, TextCache *cache, QVariant &out) const
+{
+    int major = 0;
+    int info = 0;
+    quint64 argument = 0;
+    head(at, major, argument, info);
+    constexpr auto kMax = quint64(std::numeric_limits<qint64>::max());
+    switch (major) {
+    case kUnsigned:
+    case kNegative:
+        if (argument > kMax)
+            return false;
+        out = major == kUnsigned ? qint64(argument) : -1 - qint64(argument);
+        return true;
+    case kBytes:
+        at += qsizetype(argument);
+        out = QVariant();
+        return true;
+    case kText: {
+        const std::string_view utf8(m_bytes.data() + at, std::size_t(argument));
+        at += qsizetype(argument);
+        out = cache ? cache->text(utf8, false) : QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        return true;
+    }
+    case kArray: {
+        QVariantList list;
+        list.reserve(qsizetype(std::min<quint64>(argument, 1024)));
+        for (quint64 i = 0; i < argument; ++i) {
+            QVariant item;
+            if (!readPlain(at, cache, item))
+                return false;
+            list.append(std::move(item));
+        }
+        out = std::move(list);
+        return true;
+    }
+    case kMap: {
+        QVariantMap map;
+        for (quint64 i = 0; i < argument; ++i) {
+            int keyMajor = 0;
+            quint64 length = 0;
+            head(at, keyMajor, length, info);
+            if (keyMajor != kText)
+                return false;
+            const std::string_view utf8(m_bytes.data() + at, std::size_t(length));
+            at += qsizetype(length);
+            QVariant value;
+            if (!readPlain(at, cache, value))
+                return false;
+            map.insert(cache ? cache->text(utf8, true) : QString::fromUtf8(utf8.data(), qsizetype(utf8.size())),
+                       std::move(value));
+        }
+        out = std::move(map);
+        return true;
+    }
+    case kSimple:
+        if (info == 20 || info == 21) {
+            out = info == 21;
+            return true;
+        }
+        if (info == 22 || info == 23) {
+            out = QVariant();
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
 QVariant DocumentView::toVariant(TextCache *cache) const
 {
+    qsizetype at = m_valueStart;
+    QVariant out;
+    if (m_valueEnd > m_valueStart && readPlain(at, cache, out))
+        return out;
     return decodeValue(encodedValue(), cache);
 }
 

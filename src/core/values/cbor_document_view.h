@@ -70,6 +70,7 @@ private:
     bool fail();
     bool head(qsizetype &at, int &major, quint64 &argument, int &info) const;
     bool skipItem(qsizetype &at, int depth) const;
+    bool readPlain(qsizetype &at, TextCache *cache, QVariant &out) const;
 
     QByteArrayView m_bytes;
     qsizetype m_pos = 0;
