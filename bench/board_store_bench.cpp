@@ -1,23 +1,28 @@
 // The board's store work against SQLite itself: a project of N tasks (--tasks=N,
-// 5,000 unless given; 40 % to do, 30 % in progress, 30 % completed) and 50
-// members on the real SQLite store, next to baselines written on the sqlite3 C
-// API that read and write the same rows with the same transactions:
+// 5,000 unless given; 40 % to do, 30 % in progress, 30 % completed), 50 members
+// and N notes (a fifth of them file notes) on the real SQLite store, next to
+// baselines written on the sqlite3 C API that read and write the same rows with
+// the same transactions. Widgets are left out (the board's drawing is measured by
+// board_bench): this is what the store and the controllers add.
 //
 //   RawRead      sqlite3: the project's task rows, id and bytes copied out, in
 //                one read transaction
 //   ListTasks    the store's typed listing of the same rows into Task records
 //                (goal <= 3x RawRead)
-//   OpenBoard    opening the project to the first drawn board: build the board,
-//                list the tasks, fill the lists, lay out and paint (goal <= 4x RawRead)
+//   LoadBoard    the board's load: getProjectTasks listing the tasks and filling
+//                the three lists the board draws (goal <= 4x RawRead)
 //   RawRmw50     sqlite3: 50 read-modify-writes of the moved task's "status", one
 //                per member's copy, in one transaction (the status text replaced
 //                in the row's bytes)
 //   MoveFanOut   a move on the board until its 50 member writes are stored
 //                (goal <= 2x RawRmw50)
+//   RawReadNotes / ListNotes   the same for the project's notes: the raw read of
+//                the rows, and the typed listing ordered by "createdAt" that the
+//                notes load (goal <= 2x)
 //
 // Every benchmark runs 5 repetitions; after the run each goal is printed with the
 // medians of every sample (wall clock and the process's CPU time, which a busy
-// machine disturbs less), its verdict, the resident memory with the board open
+// machine disturbs less), its verdict, the resident memory with the lists loaded
 // (VmRSS; VmHWM for the whole run, goal < 150 MB) and the load average.
 #include "bench_support.h"
 #include "support/project_seed.h"
@@ -25,8 +30,7 @@
 #include "controllers/auth_controller.h"
 #include "controllers/profile_controller.h"
 #include "controllers/project_controller.h"
-#include "dashboard/dashboard_main_section.h"
-#include "kit/fonts.h"
+#include "models/comment.h"
 #include "models/task.h"
 #include "state/platform.h"
 #include "state/service_locator.h"
@@ -37,12 +41,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 
 #include <sqlite3.h>
 
@@ -114,6 +118,29 @@ QVariantMap taskDoc(int i, const QString &status)
     return t.toJson();
 }
 
+QVariantMap noteDoc(int i)
+{
+    static const QStringList words =
+        u"lens prism mirror focus bench polish coat grind align measure review drawing sample order"_s.split(u' ');
+    QString text;
+    for (int k = 0; k < 3 + i % 30; ++k)
+        text += words.at((i * 7 + k * 3) % words.size()) + u' ';
+    Comment c;
+    c.comment = u"Note %1: "_s.arg(i) + text.trimmed();
+    c.username = i % 2 ? u"Mia"_s : u"Yuri"_s;
+    // Stored out of id order, so that the ordered listing has sorting to do.
+    c.createdAt = QDateTime(QDate(2030, 1, 1), QTime(8, 0), Qt::UTC).addSecs(qint64((i * 7919) % taskCount) * 600);
+    c.type = u"text"_s;
+    if (i % 5 == 0) {
+        QVariantMap files;
+        for (int f = 0; f < 1 + i % 4; ++f)
+            files.insert(u"file%1-%2.pdf"_s.arg(i).arg(f), u"file:///nowhere/files/x%1/%2.pdf"_s.arg(i).arg(f));
+        c.type = u"file"_s;
+        c.fileNameAndDownloadUrl = files;
+    }
+    return c.toJson();
+}
+
 void check(sqlite3 *db, int rc)
 {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
@@ -151,14 +178,16 @@ struct RawConnection {
     sqlite3_stmt *update = nullptr;
 };
 
-// The store, the controllers, the raw connection and a board to open.
+CollectionPath projectTasks() { return paths::tasks(kOwner, kDepartment, kProject); }
+CollectionPath projectNotes() { return paths::comments(kOwner, kDepartment, kProject); }
+
+// The store, the controllers and the raw connection.
 struct World {
     QTemporaryDir dir;
     std::shared_ptr<SqliteDatabase> database;
     std::shared_ptr<SqliteDocumentStore> store;
     std::shared_ptr<ProjectController> controller;
     std::unique_ptr<RawConnection> raw;
-    std::unique_ptr<QWidget> window;
     QString movingId;
 
     World()
@@ -181,6 +210,7 @@ struct World {
                                                                          : u"completed"_s;
             const QVariantMap doc = taskDoc(i, status);
             store->replace(tasks.document(doc.value(u"taskID"_s).toString()), doc);
+            store->replace(projectNotes().document(u"note%1"_s.arg(i, 7, 10, QLatin1Char('0'))), noteDoc(i));
         }
         movingId = taskDoc(0, u"todo"_s).value(u"taskID"_s).toString();
         QList<QVariantMap> members;
@@ -197,26 +227,6 @@ struct World {
         raw = std::make_unique<RawConnection>(dir.filePath(u"velmo.db"_s));
     }
 
-    void openBoard()
-    {
-        window = std::make_unique<QWidget>();
-        window->resize(1920, 1080);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new DashboardMainSection(window.get()));
-        window->show();
-    }
-    void closeBoard()
-    {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    // Lays out what is pending and paints, as the event loop does.
-    static void draw()
-    {
-        for (int i = 0; i < 2; ++i)
-            QCoreApplication::processEvents();
-    }
     void settle()
     {
         spinUntil([this] { return controller->pendingTaskWrites() == 0; });
@@ -263,7 +273,6 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-CollectionPath projectTasks() { return paths::tasks(kOwner, kDepartment, kProject); }
 
 // ----- baselines on the sqlite3 C API -----
 
@@ -272,10 +281,10 @@ struct RawRow {
     QByteArray data;
 };
 
-std::vector<RawRow> rawRead()
+std::vector<RawRow> rawRead(const CollectionPath &of)
 {
     RawConnection &raw = *world->raw;
-    const QByteArray collection = projectTasks().toString().toUtf8();
+    const QByteArray collection = of.toString().toUtf8();
     std::vector<RawRow> rows;
     check(raw.db, sqlite3_exec(raw.db, "BEGIN", nullptr, nullptr, nullptr));
     sqlite3_bind_text(raw.list, 1, collection.constData(), int(collection.size()), SQLITE_STATIC);
@@ -294,8 +303,19 @@ void RawRead(benchmark::State &state)
 {
     for (auto _ : state) {
         const Stopwatch sw;
-        const std::vector<RawRow> rows = rawRead();
+        const std::vector<RawRow> rows = rawRead(projectTasks());
         state.SetIterationTime(sw.record("RawRead"));
+        if (int(rows.size()) != taskCount)
+            state.SkipWithError("the raw read missed rows");
+    }
+}
+
+void RawReadNotes(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const Stopwatch sw;
+        const std::vector<RawRow> rows = rawRead(projectNotes());
+        state.SetIterationTime(sw.record("RawReadNotes"));
         if (int(rows.size()) != taskCount)
             state.SkipWithError("the raw read missed rows");
     }
@@ -379,19 +399,28 @@ void emptyLists()
     QCoreApplication::processEvents();
 }
 
-void OpenBoard(benchmark::State &state)
+void LoadBoard(benchmark::State &state)
 {
     for (auto _ : state) {
         emptyLists();
         const Stopwatch sw;
-        world->openBoard();
         run(world->controller->getProjectTasks());
-        World::draw();
-        state.SetIterationTime(sw.record("OpenBoard"));
+        state.SetIterationTime(sw.record("LoadBoard"));
         if (world->controller->todoTasks().size() != todoCount()
             || world->controller->completedTasks().size() != completedCount())
             state.SkipWithError("the board did not load every task");
-        world->closeBoard();
+    }
+}
+
+void ListNotes(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const Stopwatch sw;
+        const QList<Comment> notes = run(queryRecords<Comment>(world->store, projectNotes(), u"createdAt"_s,
+                                                               SortOrder::Ascending, &Comment::fromCbor));
+        state.SetIterationTime(sw.record("ListNotes"));
+        if (notes.size() != taskCount)
+            state.SkipWithError("the listing missed notes");
     }
 }
 
@@ -426,7 +455,9 @@ void registerBenchmarks()
     };
     add("RawRead", RawRead, heavy * 3);
     add("ListTasks", ListTasks, heavy * 3);
-    add("OpenBoard", OpenBoard, heavy);
+    add("LoadBoard", LoadBoard, heavy * 3);
+    add("RawReadNotes", RawReadNotes, heavy * 3);
+    add("ListNotes", ListNotes, heavy * 3);
     add("RawRmw50", RawRmw50, 20);
     add("MoveFanOut", MoveFanOut, 20);
 }
@@ -488,13 +519,12 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     taskCount = takeTaskCount(argc, argv);
-    QApplication app(argc, argv);
-    loadFonts();
+    QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    std::printf("%d tasks (%d to do, %d in progress, %d completed), %d members\n", taskCount, todoCount(),
-                inProgressCount(), completedCount(), kMembers);
+    std::printf("%d tasks (%d to do, %d in progress, %d completed), %d members, %d notes\n", taskCount, todoCount(),
+                inProgressCount(), completedCount(), kMembers, taskCount);
     World w;
     world = &w;
     {
@@ -503,22 +533,21 @@ int main(int argc, char **argv)
 
         std::printf("\n");
         printGoal("typed listing of the tasks, against the raw read", "ListTasks", "RawRead", 3.0);
-        printGoal("open to the first drawn board, against the raw read", "OpenBoard", "RawRead", 4.0);
+        printGoal("the board's load (list, fill the three lists), against the raw read", "LoadBoard", "RawRead", 4.0);
         printGoal("move fanned out to 50 members, against 50 raw read-modify-writes in one transaction",
                   "MoveFanOut", "RawRmw50", 2.0);
+        printGoal("typed listing of the notes ordered by createdAt, against the raw read", "ListNotes",
+                  "RawReadNotes", 2.0);
 
-        // The board as the program shows it, measured on its own.
+        // The board's lists as the program holds them, measured on their own.
         emptyLists();
-        w.openBoard();
         run(w.controller->getProjectTasks());
-        World::draw();
         const double open = statusMb("VmRSS:");
         const double peak = statusMb("VmHWM:");
-        std::printf("resident memory with the board of %d tasks open (goal < 150 MB)\n", taskCount);
+        std::printf("resident memory with the %d tasks of the board loaded, no widgets (goal < 150 MB)\n", taskCount);
         std::printf("    VmRSS %.1f MB  %s\n", open, open < 150 ? "met" : "MISSED");
-        std::printf("    VmHWM %.1f MB over the whole run, raw baselines included  %s\n", peak,
+        std::printf("    VmHWM %.1f MB over the whole run, raw baselines and the notes included  %s\n", peak,
                     peak < 150 ? "met" : "MISSED");
-        w.closeBoard();
     }
     world = nullptr;
     double load[3] = {0, 0, 0};
