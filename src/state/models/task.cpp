@@ -70,7 +70,7 @@ Task Task::fromCbor(QByteArrayView data, cbor::TextCache &texts)
         else if (key == "taskDescription")
             t.taskDescription = text();
         else if (key == "taskID")
-            t.taskID = text();
+            t.taskID = view.text().value_or(QString()); // one per task: nothing to share
         else if (key == "status")
             t.status = taskStatusFromText(text());
         else if (key == "phase")
