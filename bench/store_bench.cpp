@@ -8,7 +8,9 @@
 //                 ("one_by_one"). Counters: milliseconds and store/raw ratios.
 //   StoreListing  a 2,000-document collection. Raw: the ordered select copying
 //                 every blob ("raw_ms"), and the same plus decoding each blob
-//                 into its QVariantMap ("raw_decode_ms"). Store: list().
+//                 into its QVariantMap ("raw_decode_ms"). Store: list(), and the
+//                 typed listing into Task records ("typed_ms"; "ratio_typed"
+//                 against raw_ms, goal <= 3x).
 //   ListingUiGap  the longest gap between ticks of a 1 ms timer on the calling
 //                 (UI) thread while list() of 2,000 documents runs, 20 times in
 //                 a row ("max_gap_ms"; goal: no gap over 16 ms), and over the
@@ -24,8 +26,10 @@
 // Every benchmark runs 5 repetitions of one iteration; read the medians.
 #include "bench_support.h"
 
+#include "models/task.h"
 #include "store/sqlite_database.h"
 #include "store/sqlite_document_store.h"
+#include "store/typed_listing.h"
 #include "values/cbor_codec.h"
 #include "values/ids.h"
 #include "values/paths.h"
@@ -286,7 +290,7 @@ void StoreListing(benchmark::State &state)
     const QString path = listingDatabase(dir);
     auto store = openStore(path);
     RawDatabase raw(path);
-    Spent rawBytes, rawDecoded, listed;
+    Spent rawBytes, rawDecoded, listed, typed;
     for (auto _ : state) {
         rawBytes = rawListing(raw.db, false);
         rawDecoded = rawListing(raw.db, true);
@@ -298,6 +302,13 @@ void StoreListing(benchmark::State &state)
         }
         if (docs.size() != kListed)
             state.SkipWithError("the store missed documents");
+        {
+            const Stopwatch clock;
+            const QList<Task> tasks = run(listRecords<Task>(store, benchTasks(), &Task::fromCbor));
+            typed = clock.spent();
+            if (tasks.size() != kListed)
+                state.SkipWithError("the typed listing missed documents");
+        }
         state.SetIterationTime(listed.wallMs / 1000.0);
     }
     state.counters["raw_ms"] = rawBytes.wallMs;
@@ -306,6 +317,9 @@ void StoreListing(benchmark::State &state)
     state.counters["ratio"] = listed.wallMs / rawBytes.wallMs;
     state.counters["ratio_vs_decode"] = listed.wallMs / rawDecoded.wallMs;
     state.counters["cpu_ratio_vs_decode"] = listed.cpuMs / rawDecoded.cpuMs;
+    state.counters["typed_ms"] = typed.wallMs;
+    state.counters["ratio_typed"] = typed.wallMs / rawBytes.wallMs;
+    state.counters["cpu_ratio_typed"] = typed.cpuMs / rawBytes.cpuMs;
 }
 
 QCoro::Task<> listRepeatedly(std::shared_ptr<DocumentStore> store, int times)

@@ -1,5 +1,6 @@
 #include "store_test_fixture.h"
 
+#include "values/cbor_codec.h"
 #include "values/paths.h"
 
 #include <QSet>
@@ -27,6 +28,18 @@ QCoro::Task<QStringList> addMany(std::shared_ptr<DocumentStore> store, int count
     co_return ids;
 }
 
+// The rows handed to a sink, as (id, decoded data).
+class GatheredRows : public RowSink {
+public:
+    void row(QByteArrayView id, QByteArrayView data) override
+    {
+        ids.append(QString::fromUtf8(id));
+        values.append(cbor::decode(data.toByteArray()).value_or(QVariantMap()).value(QStringLiteral("n")));
+    }
+    QStringList ids;
+    QVariantList values;
+};
+
 } // namespace
 
 class StoreLargeListing : public test::StoreTest, public ::testing::WithParamInterface<int> {};
@@ -49,6 +62,18 @@ TEST_P(StoreLargeListing, ReturnsEveryDocumentAcrossPages)
     ASSERT_EQ(queried.size(), count);
     for (int i = 0; i < count; ++i)
         ASSERT_EQ(queried.at(i).value(QStringLiteral("n")).toLongLong(), count - 1 - i);
+
+    // The rows for typed readers: the same documents in the same orders.
+    auto listedRows = std::make_shared<GatheredRows>();
+    test::runTask(store->listRows(comments(), listedRows), 60000);
+    EXPECT_EQ(listedRows->ids, added);
+    auto queriedRows = std::make_shared<GatheredRows>();
+    test::runTask(store->queryRows(comments(), QStringLiteral("n"), SortOrder::Descending, queriedRows), 60000);
+    ASSERT_EQ(queriedRows->values.size(), count);
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(queriedRows->ids.at(i), queried.at(i).id);
+        ASSERT_EQ(queriedRows->values.at(i).toLongLong(), count - 1 - i);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, StoreLargeListing,

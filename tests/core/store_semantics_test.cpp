@@ -33,6 +33,26 @@ QVariantList asList(const DocumentList &docs)
     return out;
 }
 
+// Each write's outcome: "stored" or the kind of its error.
+QVariantList outcomeNames(const WriteOutcomes &outcomes)
+{
+    QVariantList out;
+    for (const std::exception_ptr &error : outcomes) {
+        if (!error) {
+            out.append(QStringLiteral("stored"));
+            continue;
+        }
+        try {
+            std::rethrow_exception(error);
+        } catch (const PlatformError &e) {
+            out.append(kindName(e.kind()));
+        } catch (...) {
+            out.append(QStringLiteral("other"));
+        }
+    }
+    return out;
+}
+
 using Op = QCoro::Task<QVariant> (*)(std::shared_ptr<DocumentStore>);
 
 // The id an add returned stands in the expected collection under this name.
@@ -125,6 +145,26 @@ const SemanticsCase kCases[] = {
          co_return QVariant();
      },
      QVariant(), PlatformError::Kind::NotFound, kSeed},
+    {"UpdateEachSetsKeysEverywhereAndAMissingDocumentFailsAlone",
+     [](std::shared_ptr<DocumentStore> s) -> QCoro::Task<QVariant> {
+         auto task = s->updateEach({department("a"), department("zz"), department("b")},
+                                   {{QStringLiteral("title"), QStringLiteral("T")}, {QStringLiteral("n"), qint64(2)}});
+         const WriteOutcomes outcomes = co_await task;
+         co_return outcomeNames(outcomes);
+     },
+     QVariantList{QStringLiteral("stored"), kindName(PlatformError::Kind::NotFound), QStringLiteral("stored")},
+     std::nullopt,
+     {{QStringLiteral("a"),
+       {{QStringLiteral("title"), QStringLiteral("T")}, {QStringLiteral("iconCode"), qint64(57763)},
+        {QStringLiteral("n"), qint64(2)}}},
+      {QStringLiteral("b"), {{QStringLiteral("title"), QStringLiteral("T")}, {QStringLiteral("n"), qint64(2)}}}}},
+    {"UpdateEachOfAValueThatCannotBeStoredWritesNothing",
+     [](std::shared_ptr<DocumentStore> s) -> QCoro::Task<QVariant> {
+         auto task = s->updateEach({department("a")}, {{QStringLiteral("title"), QVariant(QByteArray("raw"))}});
+         const WriteOutcomes outcomes = co_await task;
+         co_return outcomeNames(outcomes);
+     },
+     QVariant(), PlatformError::Kind::Invalid, kSeed},
     {"MergeSetsKeysAndKeepsTheOthers",
      [](std::shared_ptr<DocumentStore> s) -> QCoro::Task<QVariant> {
          auto task = s->merge(department("a"), {{QStringLiteral("title"), QStringLiteral("A3")}});

@@ -100,5 +100,50 @@ TEST_F(MemberFanOutTest, CheckedFanOutSkipsCopiesThatSayNo)
     EXPECT_TRUE(marked("cid"));
 }
 
+// The same change to every copy goes as one batch: the same outcome as single
+// writes (the members without a copy named, the first failure's text), and a
+// member without a usable copy stops the list there as a start that throws does.
+TEST_F(MemberFanOutTest, BatchedUpdateTellsTheSameOutcomeAndStopsTheSameWay)
+{
+    store("ann");
+    store("cid");
+    const auto pathOrRefuse = [](const QVariantMap &m) {
+        if (m.value(QStringLiteral("uid")).toString().isEmpty())
+            throw PlatformError(PlatformError::Kind::Invalid, QStringLiteral("no uid"));
+        return copyOf(m);
+    };
+    const QVariantMap change{{QStringLiteral("mark"), true}};
+    MemberFanOut all = MemberFanOut::startUpdate({member("ann"), member("bob"), member("cid"), member("dan")},
+                                                 pathOrRefuse, change, *harness.store);
+    EXPECT_EQ(all.startError(), nullptr);
+    const FanOutOutcome outcome = test::runTask(MemberFanOut::waitAll(std::move(all)));
+    EXPECT_EQ(outcome.failedMembers, (QStringList{QStringLiteral("bob"), QStringLiteral("dan")}));
+    EXPECT_FALSE(outcome.firstError.isEmpty());
+    EXPECT_TRUE(marked("ann"));
+    EXPECT_TRUE(marked("cid"));
+
+    store("eve");
+    store("fay");
+    const QVariantMap withoutUid{{QStringLiteral("username"), QStringLiteral("x")}};
+    MemberFanOut stopped =
+        MemberFanOut::startUpdate({member("eve"), withoutUid, member("fay")}, pathOrRefuse, change, *harness.store);
+    EXPECT_EQ(failureText(stopped.startError()), QStringLiteral("no uid"));
+    EXPECT_TRUE(test::runTask(MemberFanOut::waitAll(std::move(stopped))).succeeded());
+    EXPECT_TRUE(marked("eve"));
+    EXPECT_FALSE(marked("fay"));
+}
+
+// A change the store cannot keep fails every member of the batch.
+TEST_F(MemberFanOutTest, BatchedUpdateOfAValueThatCannotBeStoredFailsEveryMember)
+{
+    store("ann");
+    MemberFanOut fanOut = MemberFanOut::startUpdate(
+        {member("ann"), member("bob")}, [](const QVariantMap &m) { return copyOf(m); },
+        {{QStringLiteral("mark"), QVariant(QByteArray("raw"))}}, *harness.store);
+    const FanOutOutcome outcome = test::runTask(MemberFanOut::waitAll(std::move(fanOut)));
+    EXPECT_EQ(outcome.failedMembers, (QStringList{QStringLiteral("ann"), QStringLiteral("bob")}));
+    EXPECT_FALSE(marked("ann"));
+}
+
 } // namespace
 } // namespace velmo

@@ -3,7 +3,12 @@
 #include "values/document.h"
 #include "values/paths.h"
 
+#include <QByteArrayView>
 #include <QCoroTask>
+
+#include <exception>
+#include <memory>
+#include <vector>
 
 namespace velmo {
 
@@ -16,6 +21,22 @@ struct LocatedDocument {
 };
 
 using LocatedDocumentList = QList<LocatedDocument>;
+
+// Takes the rows of a listing as they are read, each as its id and its stored
+// bytes (CBOR, see cbor_codec.h), so that a typed reader can decode them straight
+// into its records (see typed_listing.h). The embedded store calls it on its
+// worker thread, one row after another; the bytes are valid only during the call.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    // The listing holds about this many rows (a hint, given before the first row).
+    virtual void expect(qsizetype rows) { Q_UNUSED(rows); }
+    virtual void row(QByteArrayView id, QByteArrayView data) = 0;
+};
+
+// What became of each write of a batch, in the order given: null for a write that
+// was stored, else what it threw.
+using WriteOutcomes = std::vector<std::exception_ptr>;
 
 // The document database every controller reads and writes through. All calls
 // are asynchronous and throw PlatformError on failure.
@@ -49,6 +70,19 @@ public:
     // listed (a member's copy lies under the creator's department id). Answered
     // from an index: the cost follows the user's projects, not the store's size.
     virtual QCoro::Task<LocatedDocumentList> listUserProjects(QString uid) = 0;
+
+    // The rows list() would return, in the same order, handed to the sink instead
+    // of decoded into documents. The sink is done with once the task completes.
+    // By default list() is read and each document encoded again.
+    virtual QCoro::Task<> listRows(CollectionPath collection, std::shared_ptr<RowSink> sink);
+    // The rows query() would return, in the same order, handed to the sink.
+    virtual QCoro::Task<> queryRows(CollectionPath collection, QString key, SortOrder order,
+                                    std::shared_ptr<RowSink> sink);
+    // update(path, data) for every path, in order, as one call: each write keeps
+    // its own outcome (NotFound for a missing document), and the task itself
+    // throws only when the data cannot be stored at all. By default update() is
+    // started for every path and each is awaited.
+    virtual QCoro::Task<WriteOutcomes> updateEach(QList<DocumentPath> paths, QVariantMap data);
 };
 
 } // namespace velmo

@@ -121,6 +121,25 @@ DocumentList documentsFrom(const QCborMap &answer)
     return out;
 }
 
+QCborMap queryRequest(const CollectionPath &collection, const QString &key, SortOrder order)
+{
+    return QCborMap{{QStringLiteral("collection"), QString::fromUtf8(collectionText(collection))},
+                    {QStringLiteral("key"), key},
+                    {QStringLiteral("order"),
+                     order == SortOrder::Descending ? QStringLiteral("desc") : QStringLiteral("asc")}};
+}
+
+// The rows of a listing's answer as the server sent them: [id, CBOR bytes] pairs.
+void rowsFrom(const QCborMap &answer, RowSink &sink)
+{
+    const QCborArray rows = answer.value(QStringLiteral("documents")).toArray();
+    sink.expect(rows.size());
+    for (const QCborValue &row : rows) {
+        const QCborArray pair = row.toArray();
+        sink.row(pair.at(0).toString().toUtf8(), pair.at(1).toByteArray());
+    }
+}
+
 } // namespace
 
 RemoteDocumentStore::RemoteDocumentStore(std::shared_ptr<ApiClient> api) : m_api(std::move(api))
@@ -219,35 +238,42 @@ QString RemoteDocumentStore::newId(const CollectionPath &collection)
     return generateId();
 }
 
-QCoro::Task<DocumentList> RemoteDocumentStore::list(CollectionPath collection)
+QCoro::Task<QCborMap> RemoteDocumentStore::listing(QString route, QCborMap request)
 {
-    const QString target = QString::fromUtf8(collectionText(collection));
     std::shared_ptr<ApiClient> api = m_api;
     // A listing sees every write started before it.
     const std::shared_ptr<DocumentBatch> earlier = m_pending;
     QCoro::Task<> waiting = answered(earlier); // named: g++ 12 mishandles temporaries inside co_await
     co_await waiting;
-    const QString route = QStringLiteral("/v1/documents/list");
-    const QCborMap request = QCborMap{{QStringLiteral("collection"), target}};
-    const QCborMap answer = co_await api->post(route, request);
-    co_return documentsFrom(answer);
+    QCoro::Task<QCborMap> answer = api->post(route, request);
+    co_return co_await answer;
+}
+
+QCoro::Task<DocumentList> RemoteDocumentStore::list(CollectionPath collection)
+{
+    const QCborMap request{{QStringLiteral("collection"), QString::fromUtf8(collectionText(collection))}};
+    QCoro::Task<QCborMap> answer = listing(QStringLiteral("/v1/documents/list"), request);
+    co_return documentsFrom(co_await answer);
 }
 
 QCoro::Task<DocumentList> RemoteDocumentStore::query(CollectionPath collection, QString key, SortOrder order)
 {
-    const QString target = QString::fromUtf8(collectionText(collection));
-    std::shared_ptr<ApiClient> api = m_api;
-    // A listing sees every write started before it.
-    const std::shared_ptr<DocumentBatch> earlier = m_pending;
-    QCoro::Task<> waiting = answered(earlier); // named: g++ 12 mishandles temporaries inside co_await
-    co_await waiting;
-    const QCborMap body{{QStringLiteral("collection"), target},
-                        {QStringLiteral("key"), key},
-                        {QStringLiteral("order"), order == SortOrder::Descending ? QStringLiteral("desc")
-                                                                                 : QStringLiteral("asc")}};
-    const QString route = QStringLiteral("/v1/documents/query");
-    const QCborMap answer = co_await api->post(route, body);
-    co_return documentsFrom(answer);
+    QCoro::Task<QCborMap> answer = listing(QStringLiteral("/v1/documents/query"), queryRequest(collection, key, order));
+    co_return documentsFrom(co_await answer);
+}
+
+QCoro::Task<> RemoteDocumentStore::listRows(CollectionPath collection, std::shared_ptr<RowSink> sink)
+{
+    const QCborMap request{{QStringLiteral("collection"), QString::fromUtf8(collectionText(collection))}};
+    QCoro::Task<QCborMap> answer = listing(QStringLiteral("/v1/documents/list"), request);
+    rowsFrom(co_await answer, *sink);
+}
+
+QCoro::Task<> RemoteDocumentStore::queryRows(CollectionPath collection, QString key, SortOrder order,
+                                             std::shared_ptr<RowSink> sink)
+{
+    QCoro::Task<QCborMap> answer = listing(QStringLiteral("/v1/documents/query"), queryRequest(collection, key, order));
+    rowsFrom(co_await answer, *sink);
 }
 
 QCoro::Task<LocatedDocumentList> RemoteDocumentStore::listUserProjects(QString uid)

@@ -2,6 +2,8 @@
 
 #include "store/document_store.h"
 
+#include <QCborMap>
+
 #include <memory>
 
 namespace velmo {
@@ -38,8 +40,14 @@ public:
     QCoro::Task<DocumentList> list(CollectionPath collection) override;
     QCoro::Task<DocumentList> query(CollectionPath collection, QString key, SortOrder order) override;
     QCoro::Task<LocatedDocumentList> listUserProjects(QString uid) override;
+    // The sink takes the server's own bytes of each document.
+    QCoro::Task<> listRows(CollectionPath collection, std::shared_ptr<RowSink> sink) override;
+    QCoro::Task<> queryRows(CollectionPath collection, QString key, SortOrder order,
+                            std::shared_ptr<RowSink> sink) override;
 
 private:
+    // The answer of a listing route, once every batch started before it was answered.
+    QCoro::Task<QCborMap> listing(QString route, QCborMap request);
     // Adds the operation to the batch of this turn and returns that batch and
     // the operation's place in it.
     std::pair<std::shared_ptr<DocumentBatch>, int> enqueue(const QString &op, const QString &path,

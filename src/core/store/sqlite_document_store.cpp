@@ -5,6 +5,8 @@
 #include "store/value_order.h"
 #include "store/write_queue.h"
 #include "values/cbor_codec.h"
+#include "values/cbor_document_view.h"
+#include "values/cbor_patch.h"
 #include "values/ids.h"
 #include "values/platform_error.h"
 
@@ -96,11 +98,12 @@ private:
     sqlite3 *m_db;
 };
 
-DocumentList listOnWorker(SqliteDatabase &database, sqlite3 *db, const QByteArray &collection)
+// Every row of the collection in id order, read in pages inside one read
+// transaction; onRow(id, data) sees SQLite's own bytes.
+template<typename OnRow>
+void readRowsOnWorker(SqliteDatabase &database, sqlite3 *db, const QByteArray &collection, OnRow onRow)
 {
     const ReadTransaction snapshot(database, db);
-    cbor::TextCache texts; // the keys and common values of the collection, held once
-    DocumentList out;
     QByteArray after; // every id is non-empty, so "" starts before the first one
     for (;;) {
         SqliteStatement page(database, db, kSelectPage);
@@ -109,17 +112,55 @@ DocumentList listOnWorker(SqliteDatabase &database, sqlite3 *db, const QByteArra
         page.bindInt(3, SqliteDocumentStore::kPageSize);
         int rows = 0;
         while (page.step()) {
-            Document doc;
-            doc.id = page.text(0);
-            doc.exists = true;
-            doc.data = decodeData(page.blobView(1), &texts);
-            out.append(std::move(doc));
-            ++rows;
+            const QByteArrayView id = page.textView(0);
+            onRow(id, page.blobView(1));
+            if (++rows == SqliteDocumentStore::kPageSize)
+                after = id.toByteArray(); // the row's own bytes go with the next step
         }
         if (rows < SqliteDocumentStore::kPageSize)
-            return out;
-        after = out.constLast().id.toUtf8();
+            return;
     }
+}
+
+DocumentList listOnWorker(SqliteDatabase &database, sqlite3 *db, const QByteArray &collection)
+{
+    cbor::TextCache texts; // the keys and common values of the collection, held once
+    DocumentList out;
+    readRowsOnWorker(database, db, collection, [&](QByteArrayView id, const QByteArray &data) {
+        Document doc;
+        doc.id = QString::fromUtf8(id);
+        doc.exists = true;
+        doc.data = decodeData(data, &texts);
+        out.append(std::move(doc));
+    });
+    return out;
+}
+
+// The value a document holds under key, as decode() would give it.
+QVariant valueAt(const QByteArray &data, std::string_view key)
+{
+    QVariant found;
+    cbor::DocumentView view(data);
+    while (view.next()) {
+        if (view.key() == key)
+            found = view.toVariant(); // a repeated key: the last one counts, as in decode()
+    }
+    if (view.isPlain())
+        return found;
+    return decodeData(data).value(QString::fromUtf8(key.data(), qsizetype(key.size())));
+}
+
+// The stable order of query(): by compareValues of the key, ties in id order (the
+// order the values come in); Descending is the exact reverse.
+std::vector<qsizetype> orderByKey(const std::vector<QVariant> &values, SortOrder order)
+{
+    std::vector<qsizetype> index(values.size());
+    std::iota(index.begin(), index.end(), qsizetype(0));
+    std::stable_sort(index.begin(), index.end(),
+                     [&values](qsizetype a, qsizetype b) { return compareValues(values[a], values[b]) < 0; });
+    if (order == SortOrder::Descending)
+        std::reverse(index.begin(), index.end());
+    return index;
 }
 
 DocumentList sortByKey(DocumentList docs, const QString &key, SortOrder order)
@@ -129,38 +170,44 @@ DocumentList sortByKey(DocumentList docs, const QString &key, SortOrder order)
     values.reserve(docs.size());
     for (const Document &doc : std::as_const(docs))
         values.push_back(doc.data.value(key));
-    std::vector<qsizetype> index(docs.size());
-    std::iota(index.begin(), index.end(), qsizetype(0));
-    std::stable_sort(index.begin(), index.end(),
-                     [&values](qsizetype a, qsizetype b) { return compareValues(values[a], values[b]) < 0; });
-    if (order == SortOrder::Descending)
-        std::reverse(index.begin(), index.end());
     DocumentList out;
     out.reserve(docs.size());
-    for (qsizetype i : index)
+    for (qsizetype i : orderByKey(values, order))
         out.append(std::move(docs[i]));
     return out;
+}
+
+// The stored document with the patch's keys set: changed in its bytes when they
+// are of the plain form, else decoded (damaged bytes as no keys), changed and
+// encoded again.
+QByteArray patchedBytes(const QByteArray &stored, const QVariantMap &patch)
+{
+    if (std::optional<QByteArray> bytes = cbor::patched(stored, patch))
+        return *std::move(bytes);
+    QVariantMap data = decodeData(stored);
+    for (auto it = patch.cbegin(); it != patch.cend(); ++it)
+        data.insert(it.key(), it.value());
+    return cbor::encode(data);
 }
 
 // Read-modify-write of one document inside the write's transaction.
 void patchOnWorker(SqliteDatabase &database, sqlite3 *db, const RowKey &key, const QVariantMap &patch,
                    bool mustExist)
 {
-    QVariantMap stored;
+    QByteArray bytes;
     bool found = false;
     {
         SqliteStatement select(database, db, kSelectData);
         bindKey(select, key);
         if (select.step()) {
             found = true;
-            stored = decodeData(select.blobView(0));
+            bytes = patchedBytes(select.blobView(0), patch);
         }
     }
     if (!found && mustExist)
         throw PlatformError(PlatformError::Kind::NotFound, QStringLiteral("No document at %1").arg(key.path));
-    for (auto it = patch.cbegin(); it != patch.cend(); ++it)
-        stored.insert(it.key(), it.value());
-    const QByteArray bytes = cbor::encode(stored);
+    if (!found)
+        bytes = cbor::encode(patch);
     SqliteStatement upsert(database, db, kUpsert);
     bindKey(upsert, key);
     upsert.bindBlob(3, bytes);
@@ -370,6 +417,82 @@ QCoro::Task<LocatedDocumentList> SqliteDocumentStore::listUserProjects(QString u
     };
     auto task = database->run(std::move(work));
     co_return co_await task;
+}
+
+QCoro::Task<> SqliteDocumentStore::listRows(CollectionPath collection, std::shared_ptr<RowSink> sink)
+{
+    const QByteArray collectionText = collectionKey(collection);
+    std::shared_ptr<SqliteDatabase> database = m_database;
+    SqliteDatabase *raw = database.get();
+    RowSink *rows = sink.get(); // the sink outlives the task: this frame holds it
+    auto work = [raw, collectionText, rows](sqlite3 *db) {
+        readRowsOnWorker(*raw, db, collectionText,
+                         [rows](QByteArrayView id, const QByteArray &data) { rows->row(id, data); });
+    };
+    auto task = database->run(std::move(work));
+    co_await task;
+}
+
+QCoro::Task<> SqliteDocumentStore::queryRows(CollectionPath collection, QString key, SortOrder order,
+                                             std::shared_ptr<RowSink> sink)
+{
+    const QByteArray collectionText = collectionKey(collection);
+    const std::string keyText = key.toStdString();
+    std::shared_ptr<SqliteDatabase> database = m_database;
+    SqliteDatabase *raw = database.get();
+    RowSink *rows = sink.get();
+    auto work = [raw, collectionText, keyText, order, rows](sqlite3 *db) {
+        std::vector<std::pair<QByteArray, QByteArray>> read;
+        std::vector<QVariant> values;
+        readRowsOnWorker(*raw, db, collectionText, [&](QByteArrayView id, const QByteArray &data) {
+            read.emplace_back(id.toByteArray(), QByteArray(data.constData(), data.size()));
+            values.push_back(valueAt(read.back().second, keyText));
+        });
+        rows->expect(qsizetype(read.size()));
+        for (qsizetype i : orderByKey(values, order))
+            rows->row(read[std::size_t(i)].first, read[std::size_t(i)].second);
+    };
+    auto task = database->run(std::move(work));
+    co_await task;
+}
+
+QCoro::Task<WriteOutcomes> SqliteDocumentStore::updateEach(QList<DocumentPath> paths, QVariantMap data)
+{
+    cbor::check(data);
+    auto outcomes = std::make_shared<WriteOutcomes>(std::size_t(paths.size()));
+    std::vector<std::pair<std::size_t, RowKey>> keys;
+    keys.reserve(std::size_t(paths.size()));
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        try {
+            keys.emplace_back(std::size_t(i), rowKey(paths.at(i)));
+        } catch (...) {
+            (*outcomes)[std::size_t(i)] = std::current_exception();
+        }
+    }
+    if (keys.empty())
+        co_return *outcomes;
+    // One write for all of them: a missing document is that write's own outcome;
+    // any other failure fails the batch (and is each write's outcome).
+    auto apply = [keys, data, outcomes](SqliteDatabase &database, sqlite3 *db) {
+        for (const auto &[at, key] : keys) {
+            (*outcomes)[at] = nullptr;
+            try {
+                patchOnWorker(database, db, key, data, true);
+            } catch (const PlatformError &e) {
+                if (e.kind() != PlatformError::Kind::NotFound)
+                    throw;
+                (*outcomes)[at] = std::current_exception();
+            }
+        }
+    };
+    QCoro::Task<> task = submit(m_database, m_writes, std::move(apply), true);
+    try {
+        co_await task;
+    } catch (...) {
+        for (const auto &entry : keys)
+            (*outcomes)[entry.first] = std::current_exception();
+    }
+    co_return *outcomes;
 }
 
 } // namespace velmo

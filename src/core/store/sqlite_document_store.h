@@ -19,7 +19,9 @@ class WriteQueue;
 //   nothing is written (see cbor_codec.h).
 // - Writes waiting on the worker together commit in one transaction (see
 //   WriteQueue); each call still gets its own result, in call order.
-// - update and merge read, change and write the document inside one transaction.
+// - update and merge read, change and write the document inside one transaction;
+//   the change is made in the stored bytes (cbor::patched) unless they are not of
+//   the plain form, when the document is decoded, changed and encoded again.
 // - A stored document whose bytes no longer decode reads as an existing document
 //   with no keys; update and merge then start from no keys.
 // - list and query read the collection in pages of kPageSize rows inside one read
@@ -46,6 +48,13 @@ public:
     QCoro::Task<DocumentList> list(CollectionPath collection) override;
     QCoro::Task<DocumentList> query(CollectionPath collection, QString key, SortOrder order) override;
     QCoro::Task<LocatedDocumentList> listUserProjects(QString uid) override;
+    // The sink takes the rows on the worker, straight from SQLite's row.
+    QCoro::Task<> listRows(CollectionPath collection, std::shared_ptr<RowSink> sink) override;
+    QCoro::Task<> queryRows(CollectionPath collection, QString key, SortOrder order,
+                            std::shared_ptr<RowSink> sink) override;
+    // One write for the whole batch, applied inside one transaction; each
+    // document is changed in its bytes where they allow it (see cbor_patch.h).
+    QCoro::Task<WriteOutcomes> updateEach(QList<DocumentPath> paths, QVariantMap data) override;
 
     // The statement listUserProjects runs (?1 and ?2 bound to the collection range),
     // exposed so that a test can ask SQLite how it plans it.

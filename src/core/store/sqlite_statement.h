@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 struct sqlite3;
@@ -34,6 +35,8 @@ public:
     QString text(int column) const;
     // Valid only until the next step(): the bytes are not copied.
     QByteArray blobView(int column) const;
+    // The column's UTF-8, valid only until the next step().
+    QByteArrayView textView(int column) const;
     // SQLite's result code of the last failed step (the extended code).
     int lastError() const { return m_lastError; }
 

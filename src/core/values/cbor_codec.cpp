@@ -23,7 +23,7 @@ constexpr qint64 kMsPerDay = 86400000;
 
 // Days since 1970-01-01 of a proleptic Gregorian date, and back (H. Hinnant's
 // civil calendar algorithms).
-qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
+constexpr qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
 {
     y -= m <= 2;
     const qint64 era = (y >= 0 ? y : y - 399) / 400;
@@ -46,9 +46,10 @@ void civilFromDays(qint64 z, qint64 &y, unsigned &m, unsigned &d)
     y = static_cast<qint64>(yoe) + era * 400 + (m <= 2);
 }
 
-// 0001-01-01T00:00:00.000Z and 9999-12-31T23:59:59.999Z.
-const qint64 kFirstMs = daysFromCivil(1, 1, 1) * kMsPerDay;
-const qint64 kLastMs = daysFromCivil(10000, 1, 1) * kMsPerDay - 1;
+// 0001-01-01T00:00:00.000Z and 9999-12-31T23:59:59.999Z, settled at compile time so
+// that a value encoded while other files' statics are made is judged right.
+constexpr qint64 kFirstMs = daysFromCivil(1, 1, 1) * kMsPerDay;
+constexpr qint64 kLastMs = daysFromCivil(10000, 1, 1) * kMsPerDay - 1;
 
 // "yyyy-MM-ddTHH:mm:ss.zzzZ" into exactly 24 characters (years 1 to 9999).
 void formatInto(qint64 ms, char *buf)
@@ -270,6 +271,15 @@ public:
         return top.toMap();
     }
 
+    QVariant single(qsizetype size)
+    {
+        // A value inside a document: its nesting counts from one level down.
+        QVariant v = value(1);
+        if (!m_ok || m_in.lastError() != QCborError::NoError || m_in.currentOffset() != size)
+            return {};
+        return v;
+    }
+
 private:
     bool fail()
     {
@@ -439,6 +449,22 @@ private:
 };
 
 } // namespace
+
+QVariant decodeValue(QByteArrayView encoded, TextCache *cache)
+{
+    if (encoded.isEmpty())
+        return {};
+    const QByteArray bytes = QByteArray::fromRawData(encoded.data(), encoded.size());
+    return Decoder(bytes, cache).single(bytes.size());
+}
+
+QByteArray encodeValue(const QVariant &value)
+{
+    QByteArray out;
+    QCborStreamWriter writer(&out);
+    Encoder(&writer).value(value, Where{}, 1);
+    return out;
+}
 
 QByteArray encode(const QVariantMap &data)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -74,6 +75,13 @@ private:
 // nullopt when the bytes are not exactly one well-formed CBOR map (damaged or
 // foreign data).
 std::optional<QVariantMap> decode(const QByteArray &bytes, TextCache *cache = nullptr);
+
+// One encoded value (not a whole document), read as decode() reads the values of a
+// document; null when the bytes are not one well-formed value.
+QVariant decodeValue(QByteArrayView encoded, TextCache *cache = nullptr);
+// One value's stored form, as encode() writes it inside a document. Throws
+// PlatformError(Invalid) where encode would.
+QByteArray encodeValue(const QVariant &value);
 
 // "yyyy-MM-ddTHH:mm:ss.zzzZ" of a valid UTC instant in the years 1 to 9999, and back.
 QString formatTimestamp(qint64 msecsSinceEpoch);

@@ -8,6 +8,7 @@
 #include "services/snack_bars.h"
 #include "state/service_locator.h"
 #include "state/platform.h"
+#include "store/typed_listing.h"
 #include "values/paths.h"
 #include "values/platform_error.h"
 
@@ -82,12 +83,13 @@ QCoro::Task<> AssetsController::loadAssets(std::shared_ptr<AssetsController> sel
     self->m_loadFailed = false;
     self->m_assets.clear();
     self->m_assetCategories.clear();
-    DocumentList docs;
+    QList<Asset> assets;
     try {
         const OpenProject open = self->openProject();
-        QCoro::Task<DocumentList> read = platform().store->query(
-            paths::assets(open.owner, open.department, open.project), u"created"_s, SortOrder::Descending);
-        docs = co_await std::move(read);
+        QCoro::Task<QList<Asset>> read =
+            queryRecords<Asset>(platform().store, paths::assets(open.owner, open.department, open.project),
+                                u"created"_s, SortOrder::Descending, &Asset::fromCbor);
+        assets = co_await std::move(read);
     } catch (const std::exception &) {
         if (generation != self->m_loadGeneration)
             co_return;
@@ -100,10 +102,6 @@ QCoro::Task<> AssetsController::loadAssets(std::shared_ptr<AssetsController> sel
     // A newer load (another project opened) owns the lists now.
     if (generation != self->m_loadGeneration)
         co_return;
-    QList<Asset> assets;
-    assets.reserve(docs.size());
-    for (const Document &doc : docs)
-        assets.append(Asset::fromSnap(doc));
     self->m_assetCategories.set(assetCategoryChoices(assets));
     self->m_assets.set(std::move(assets));
     self->m_loading = false;

@@ -19,6 +19,12 @@
 //       return store->update(copyOf(member), change);
 //   });
 //   const FanOutOutcome outcome = co_await MemberFanOut::waitAll(fanOut.takeWrites());
+//
+// The same change to one document in every copy (a move, new dates) goes to the
+// store as one call (startUpdate): one job for the whole batch rather than a
+// write started and awaited per member, with the same order, stops and outcome.
+
+#include "store/document_store.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -28,6 +34,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace velmo {
@@ -36,6 +43,13 @@ namespace velmo {
 struct StartedWrite {
     QString memberUid;
     QCoro::Task<> write;
+};
+
+// The members' writes started as one store call (DocumentStore::updateEach); its
+// outcomes come in the order of memberUids.
+struct StartedBatch {
+    QStringList memberUids;
+    QCoro::Task<WriteOutcomes> outcomes;
 };
 
 // What waiting for the started writes of a fan-out found.
@@ -55,14 +69,23 @@ public:
     // Whether one member's copy is to be written (e.g. whether it holds the task).
     using Check = std::function<QCoro::Task<bool>(const QVariantMap &member)>;
 
+    // The document of one member's copy that a change goes to.
+    using PathOf = std::function<DocumentPath(const QVariantMap &member)>;
+
     // Starts makeWrite(member) for every member, in list order, without waiting.
     static MemberFanOut start(const QList<QVariantMap> &members, const MakeWrite &makeWrite);
+    // Starts store.updateEach of the change at pathOf(member) for every member, in
+    // list order, without waiting; a pathOf that throws stops the list there.
+    static MemberFanOut startUpdate(const QList<QVariantMap> &members, const PathOf &pathOf,
+                                    const QVariantMap &change, DocumentStore &store);
     // As start, awaiting check(member) before each member's write, one member after another.
     static QCoro::Task<MemberFanOut> startChecked(QList<QVariantMap> members, Check check,
                                                   MakeWrite makeWrite);
 
     // Waits for the writes one after another and combines their failures; never throws.
     static QCoro::Task<FanOutOutcome> waitAll(std::vector<StartedWrite> writes);
+    // Waits for every write the fan-out started, single or batched, as waitAll does.
+    static QCoro::Task<FanOutOutcome> waitAll(MemberFanOut fanOut);
 
     // The started writes, in member-list order; the fan-out keeps none afterwards.
     std::vector<StartedWrite> takeWrites() { return std::move(m_writes); }
@@ -73,6 +96,7 @@ private:
     void startOne(const QVariantMap &member, const MakeWrite &makeWrite);
 
     std::vector<StartedWrite> m_writes;
+    std::optional<StartedBatch> m_batch;
     std::exception_ptr m_startError;
 };
 

@@ -7,11 +7,10 @@
 #include "services/snack_bars.h"
 #include "state/platform.h"
 #include "state/service_locator.h"
-#include "store/document_store.h"
+#include "store/typed_listing.h"
 #include "values/paths.h"
 
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <exception>
@@ -193,13 +192,9 @@ QCoro::Task<> NotesController::loadComments(std::shared_ptr<NotesController> sel
         const CollectionPath collection = paths::comments(self->m_projects->ownerUid()(),
                                                           self->m_projects->departmentId()(),
                                                           self->m_projects->projectId()());
-        DocumentList docs = co_await store->query(collection, u"createdAt"_s, SortOrder::Ascending);
-        notes.reserve(docs.size());
-        for (const Document &doc : std::as_const(docs))
-            notes.append(Comment::fromSnap(doc));
-        // The notes share the documents' texts; the thousands of maps around them are
-        // let go on a worker rather than here.
-        (void)QtConcurrent::run([released = std::move(docs)]() mutable { released.clear(); });
+        QCoro::Task<QList<Comment>> listing =
+            queryRecords<Comment>(store, collection, u"createdAt"_s, SortOrder::Ascending, &Comment::fromCbor);
+        notes = co_await listing;
     } catch (const std::exception &) {
         if (generation == self->m_generation)
             self->m_loadState = LoadState::Failed;

@@ -23,6 +23,7 @@ namespace velmo {
 
 class MemberFanOut;
 struct StartedWrite;
+struct FanOutOutcome;
 
 // Task entries, member entries and deliverable entries are key/value maps read by key.
 using Entry = QVariantMap;
@@ -213,7 +214,7 @@ private:
     void rememberChoices(const TaskDraft &draft);
 
     int m_pendingTaskWrites = 0;
-    static QCoro::Task<> awaitTaskWrites(std::shared_ptr<ProjectController> self, std::vector<StartedWrite> writes);
+    static QCoro::Task<> awaitTaskWrites(std::shared_ptr<ProjectController> self, QCoro::Task<FanOutOutcome> writes);
     // Leaves the fan-out's started writes running under awaitTaskWrite, then
     // rethrows what stopped the fan-out, if anything did.
     static void leaveRunning(const std::shared_ptr<ProjectController> &self, MemberFanOut &fanOut);

@@ -5,6 +5,7 @@
 #include "models/task.h"
 #include "services/snack_bars.h"
 #include "state/platform.h"
+#include "store/typed_listing.h"
 #include "values/paths.h"
 
 #include <exception>
@@ -51,10 +52,9 @@ Task storedTask(Task task, const QString &taskID, std::optional<QVariantList> re
 MemberFanOut updateInEveryCopy(const ProjectCopy &copy, const QList<Entry> &members, const QString &taskID,
                                const QVariantMap &change)
 {
-    auto store = platform().store;
-    return MemberFanOut::start(members, [&](const Entry &member) {
-        return store->update(copy.tasksOf(member).document(taskID), change);
-    });
+    const auto store = platform().store;
+    return MemberFanOut::startUpdate(
+        members, [&](const Entry &member) { return copy.tasksOf(member).document(taskID); }, change, *store);
 }
 
 bool hasTaskId(const Task &task, const QString &taskID)
@@ -97,10 +97,10 @@ std::optional<Task> ProjectController::findTask(const QString &taskID) const
 // writes in flight follows them, and a failure is told once and the lists are reloaded
 // from the store, so the board never keeps showing what was not stored.
 QCoro::Task<> ProjectController::awaitTaskWrites(std::shared_ptr<ProjectController> self,
-                                                 std::vector<StartedWrite> writes)
+                                                 QCoro::Task<FanOutOutcome> writes)
 {
     ++self->m_pendingTaskWrites;
-    const FanOutOutcome outcome = co_await MemberFanOut::waitAll(std::move(writes));
+    const FanOutOutcome outcome = co_await std::move(writes);
     if (!outcome.succeeded()) {
         showErrorSnackBar(kSomethingWentWrong);
         co_await self->getProjectTasks();
@@ -111,9 +111,10 @@ QCoro::Task<> ProjectController::awaitTaskWrites(std::shared_ptr<ProjectControll
 
 void ProjectController::leaveRunning(const std::shared_ptr<ProjectController> &self, MemberFanOut &fanOut)
 {
-    awaitTaskWrites(self, fanOut.takeWrites());
-    if (fanOut.startError())
-        std::rethrow_exception(fanOut.startError());
+    const std::exception_ptr startError = fanOut.startError();
+    awaitTaskWrites(self, MemberFanOut::waitAll(std::move(fanOut)));
+    if (startError)
+        std::rethrow_exception(startError);
 }
 
 QCoro::Task<> ProjectController::appendWhenWritten(std::shared_ptr<ProjectController> self, QCoro::Task<> write,
@@ -148,8 +149,9 @@ QCoro::Task<> ProjectController::getProjectTasks()
     m_completedTasks.clear();
     m_tasksLoading = true;
     try {
-        auto store = platform().store;
-        const DocumentList docs = co_await store->list(paths::tasks(owner, department, project));
+        QCoro::Task<QList<Task>> listing =
+            listRecords<Task>(platform().store, paths::tasks(owner, department, project), &Task::fromCbor);
+        QList<Task> tasks = co_await listing;
         // Another project was opened meanwhile: its own load fills the lists.
         if (owner != m_ownerUid() || department != m_departmentId() || project != m_projectId()) {
             --m_taskListLoads;
@@ -158,8 +160,7 @@ QCoro::Task<> ProjectController::getProjectTasks()
         QList<Task> todo;
         QList<Task> inProgress;
         QList<Task> completed;
-        for (const Document &doc : docs) {
-            Task task = Task::fromMap(doc.data);
+        for (Task &task : tasks) {
             switch (task.status) {
             case TaskStatus::Todo:
                 todo.append(std::move(task));
@@ -208,7 +209,7 @@ QCoro::Task<> ProjectController::addNewTask(Task task, TaskStatus status)
             else
                 others.push_back(std::move(started));
         }
-        awaitTaskWrites(self, std::move(others));
+        awaitTaskWrites(self, MemberFanOut::waitAll(std::move(others)));
         if (fanOut.startError())
             std::rethrow_exception(fanOut.startError());
         m_taskSaving = false;

@@ -1,6 +1,9 @@
 #include "models/asset.h"
 
 #include "models/field_reader.h"
+#include "values/cbor_document_view.h"
+
+#include <string_view>
 
 namespace velmo {
 
@@ -18,6 +21,30 @@ Asset Asset::fromMap(const QVariantMap &map)
     r.assetID = fields::text(map, QStringLiteral("assetID"));
     r.assetCategory = fields::text(map, QStringLiteral("assetCategory"));
     r.type = fields::text(map, QStringLiteral("type"));
+    return r;
+}
+
+Asset Asset::fromCbor(QByteArrayView data, cbor::TextCache &texts)
+{
+    Asset r;
+    cbor::DocumentView view(data);
+    while (view.next()) {
+        const std::string_view key = view.key();
+        if (key == "path")
+            r.path = view.text(&texts);
+        else if (key == "pathName")
+            r.pathName = view.text(&texts);
+        else if (key == "created")
+            r.created = view.text(&texts);
+        else if (key == "assetID")
+            r.assetID = view.text(&texts);
+        else if (key == "assetCategory")
+            r.assetCategory = view.text(&texts);
+        else if (key == "type")
+            r.type = view.text(&texts);
+    }
+    if (!view.isPlain())
+        return fromMap(cbor::decode(data.toByteArray(), &texts).value_or(QVariantMap()));
     return r;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "values/cbor_codec.h"
 #include "values/document.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QStringList>
 #include <QVariantList>
@@ -23,6 +25,9 @@ struct Asset {
 
     static Asset fromSnap(const Document &doc);
     static Asset fromMap(const QVariantMap &map);
+    // The same asset read straight from the stored bytes (no map built on the way);
+    // gives exactly what fromMap(decode(data)) gives, damaged bytes included.
+    static Asset fromCbor(QByteArrayView data, cbor::TextCache &texts);
     // The stored form; keyOrder() gives the order of its keys.
     QVariantMap toJson() const;
     static const QStringList &keyOrder();

@@ -1,6 +1,9 @@
 #include "models/comment.h"
 
 #include "models/field_reader.h"
+#include "values/cbor_document_view.h"
+
+#include <string_view>
 
 namespace velmo {
 
@@ -43,6 +46,28 @@ Comment Comment::fromMap(const QVariantMap &map)
                 r.createdAt.reset();
         }
     }
+    return r;
+}
+
+Comment Comment::fromCbor(QByteArrayView data, cbor::TextCache &texts)
+{
+    Comment r;
+    cbor::DocumentView view(data);
+    while (view.next()) {
+        const std::string_view key = view.key();
+        if (key == "type")
+            r.type = view.text(&texts);
+        else if (key == "comment")
+            r.comment = view.text(&texts);
+        else if (key == "username")
+            r.username = view.text(&texts);
+        else if (key == "fileNameAndDownloadUrl")
+            r.fileNameAndDownloadUrl = fields::mapOf(view.toVariant(&texts));
+        else if (key == "createdAt")
+            r.createdAt = fields::timestampOf(view.toVariant(&texts));
+    }
+    if (!view.isPlain())
+        return fromMap(cbor::decode(data.toByteArray(), &texts).value_or(QVariantMap()));
     return r;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "values/cbor_codec.h"
 #include "values/document.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QStringList>
 #include <QVariantList>
@@ -22,6 +24,9 @@ struct Comment {
 
     static Comment fromSnap(const Document &doc);
     static Comment fromMap(const QVariantMap &map);
+    // The same note read straight from the stored bytes (no map built on the way);
+    // gives exactly what fromMap(decode(data)) gives, damaged bytes included.
+    static Comment fromCbor(QByteArrayView data, cbor::TextCache &texts);
     // The stored form; keyOrder() gives the order of its keys.
     QVariantMap toJson() const;
     static const QStringList &keyOrder();

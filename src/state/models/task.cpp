@@ -1,6 +1,9 @@
 #include "models/task.h"
 
 #include "models/field_reader.h"
+#include "values/cbor_document_view.h"
+
+#include <string_view>
 
 namespace velmo {
 
@@ -45,6 +48,52 @@ Task Task::fromMap(const QVariantMap &map)
         fields::integerOr(map, u"isDeliverableNeededForCompletion"_s, t.isDeliverableNeededForCompletion);
     t.deliverables = fields::list(map, u"deliverables"_s).value_or(QVariantList());
     t.requiredDeliverables = fields::list(map, u"requiredDeliverables"_s);
+    return t;
+}
+
+Task Task::fromCbor(QByteArrayView data, cbor::TextCache &texts)
+{
+    static const Task defaults;
+    Task t;
+    cbor::DocumentView view(data);
+    const auto text = [&view, &texts] { return view.text(&texts).value_or(QString()); };
+    const auto integer = [&view, &texts](qint64 fallback) {
+        if (const std::optional<qint64> i = view.integer())
+            return *i;
+        return fields::integerOrOf(view.toVariant(&texts), fallback);
+    };
+    // A key met twice counts with its last value, as in the document's map.
+    while (view.next()) {
+        const std::string_view key = view.key();
+        if (key == "taskTitle")
+            t.taskTitle = text();
+        else if (key == "taskDescription")
+            t.taskDescription = text();
+        else if (key == "taskID")
+            t.taskID = view.text().value_or(QString()); // one per task: nothing to share
+        else if (key == "status")
+            t.status = taskStatusFromText(text());
+        else if (key == "phase")
+            t.phase = text();
+        else if (key == "pilot")
+            t.pilot = text();
+        else if (key == "copilot")
+            t.copilot = text();
+        else if (key == "startDate")
+            t.startDate = text();
+        else if (key == "endDate")
+            t.endDate = text();
+        else if (key == "priorityLevel")
+            t.priorityLevel = integer(defaults.priorityLevel);
+        else if (key == "isDeliverableNeededForCompletion")
+            t.isDeliverableNeededForCompletion = integer(defaults.isDeliverableNeededForCompletion);
+        else if (key == "deliverables")
+            t.deliverables = view.isNull() ? QVariantList() : fields::listOf(view.toVariant(&texts)).value_or(QVariantList());
+        else if (key == "requiredDeliverables")
+            t.requiredDeliverables = view.isNull() ? std::nullopt : fields::listOf(view.toVariant(&texts));
+    }
+    if (!view.isPlain())
+        return fromMap(cbor::decode(data.toByteArray(), &texts).value_or(QVariantMap()));
     return t;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "values/cbor_codec.h"
+
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -38,6 +41,9 @@ struct Task {
     std::optional<QVariantList> requiredDeliverables;
 
     static Task fromMap(const QVariantMap &map);
+    // The same task read straight from the stored bytes (no map built on the way);
+    // gives exactly what fromMap(decode(data)) gives, damaged bytes included.
+    static Task fromCbor(QByteArrayView data, cbor::TextCache &texts);
     // The stored form; keyOrder() gives the order of its keys.
     QVariantMap toJson() const;
     static const QStringList &keyOrder();

@@ -140,6 +140,9 @@ TEST_P(BoardTolerantCards, DrawWithEmptyValues)
 {
     const TolerantCase c = GetParam();
     const TaskCard card = TaskCard::fromTask(Task::fromMap(c.entry));
+    // The board's listing reads the stored bytes: the same entry, the same task.
+    cbor::TextCache texts;
+    EXPECT_EQ(Task::fromCbor(cbor::encode(c.entry), texts), Task::fromMap(c.entry));
     EXPECT_EQ(card.taskTitle, c.expected.taskTitle);
     EXPECT_EQ(card.endDate, c.expected.endDate);
     EXPECT_EQ(card.priorityLevel, c.expected.priorityLevel);

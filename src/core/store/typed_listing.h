@@ -1,0 +1,61 @@
+#pragma once
+
+#include "store/document_store.h"
+#include "values/cbor_codec.h"
+
+#include <QList>
+
+#include <memory>
+#include <utility>
+
+namespace velmo {
+
+// Reads one record from a document's stored bytes; the texts of one listing are
+// shared through the cache.
+template<typename Record>
+using RecordDecoder = Record (*)(QByteArrayView data, cbor::TextCache &texts);
+
+// Gathers the records of a listing where the rows are read (the embedded store's
+// worker thread): no document map is built on the way.
+template<typename Record>
+class RecordCollector : public RowSink {
+public:
+    explicit RecordCollector(RecordDecoder<Record> decode) : m_decode(decode) {}
+
+    void expect(qsizetype rows) override { m_records.reserve(rows); }
+    void row(QByteArrayView id, QByteArrayView data) override
+    {
+        Q_UNUSED(id);
+        m_records.append(m_decode(data, m_texts));
+    }
+    QList<Record> take() { return std::move(m_records); }
+
+private:
+    const RecordDecoder<Record> m_decode;
+    cbor::TextCache m_texts;
+    QList<Record> m_records;
+};
+
+// Every document of the collection as a record, ordered by id (as list()).
+template<typename Record>
+QCoro::Task<QList<Record>> listRecords(std::shared_ptr<DocumentStore> store, CollectionPath collection,
+                                       RecordDecoder<Record> decode)
+{
+    auto sink = std::make_shared<RecordCollector<Record>>(decode);
+    QCoro::Task<> listing = store->listRows(std::move(collection), sink);
+    co_await listing;
+    co_return sink->take();
+}
+
+// Every document of the collection as a record, ordered by one key (as query()).
+template<typename Record>
+QCoro::Task<QList<Record>> queryRecords(std::shared_ptr<DocumentStore> store, CollectionPath collection,
+                                        QString key, SortOrder order, RecordDecoder<Record> decode)
+{
+    auto sink = std::make_shared<RecordCollector<Record>>(decode);
+    QCoro::Task<> listing = store->queryRows(std::move(collection), std::move(key), order, sink);
+    co_await listing;
+    co_return sink->take();
+}
+
+} // namespace velmo
