@@ -1,11 +1,11 @@
-// The task board at scale: a project of 5,000 tasks (2,000 to do, 1,500 in
-// progress, 1,500 completed) on the real SQLite store.
+// The task board at scale: a project of N tasks (--tasks=N, 5,000 unless given;
+// 40 % to do, 30 % in progress, 30 % completed) on the real SQLite store.
 //
 //   OpenBoard / RawRead        opening the project to the first drawn board, against
 //                              the plain store read of the same documents (goal <= 2x)
 //   MoveUiThread               the UI-thread time of one move, board open, 50 members:
 //                              the operation, the board's relayout and one repaint
-//                              (goal < 16 ms)
+//                              (goal: median < 4 ms of the UI thread's CPU time)
 //   MoveFanOut / RawWrites50   a move until its 50 member writes are stored, against
 //                              50 plain store writes of the same key (goal <= 1.5x)
 //   PaintBoard                 one repaint of the open board, 1920 x 1080, with an
@@ -15,7 +15,9 @@
 //
 // The ratios and the peak resident memory (VmHWM, goal < 150 MB) are printed after
 // the run.
+#include "bench_figures.h"
 #include "bench_support.h"
+#include "task_docs.h"
 #include "support/project_seed.h"
 
 #include "board/kanban_column.h"
@@ -65,8 +67,14 @@ const QString kOwner = u"owner"_s;
 const QString kDepartment = u"dep"_s;
 const QString kProject = u"proj"_s;
 constexpr int kMembers = 50;
+// The project's tasks, and how many of them each list holds.
+int taskCount = 5000;
+int todoCount() { return taskCount * 2 / 5; }
+int inProgressCount() { return taskCount * 3 / 10; }
+int completedCount() { return taskCount - todoCount() - inProgressCount(); }
 
 using velmo::bench::run;
+using velmo::bench::taskDoc;
 
 template<typename Pred>
 void spinUntil(Pred pred)
@@ -78,36 +86,6 @@ void spinUntil(Pred pred)
 QString memberUid(int i)
 {
     return i == 0 ? kOwner : u"member%1"_s.arg(i, 2, 10, QLatin1Char('0'));
-}
-
-QVariantMap taskDoc(int i, const QString &status)
-{
-    static const QStringList words =
-        u"align the optical bench and measure focal length of every lens before review grind polish coat"_s.split(
-            u' ');
-    QString description;
-    for (int k = 0; k < 4 + i % 25; ++k)
-        description += words.at((i + 3 * k) % words.size()) + u' ';
-    Task t;
-    t.taskTitle = u"Task %1 %2"_s.arg(i).arg(words.at(i % words.size()));
-    t.phase = i % 2 ? u"3D Design"_s : u"Optical Design"_s;
-    t.isDeliverableNeededForCompletion = 2;
-    t.taskDescription = description.trimmed();
-    t.taskID = u"task%1"_s.arg(i, 5, 10, QLatin1Char('0'));
-    QVariantList deliverables;
-    for (int k = 0; k < i % 3; ++k)
-        deliverables.append(QVariantMap{{u"urlDownload"_s, u"file:///files/taskDeliverables/x%1/d%2.pdf"_s.arg(i).arg(k)},
-                                        {u"filename"_s, u"d%1.pdf"_s.arg(k)}});
-    t.deliverables = deliverables;
-    t.requiredDeliverables = std::nullopt;
-    t.pilot = u"Mia"_s;
-    t.copilot = u"Yuri"_s;
-    t.startDate = u"2030/1/%1"_s.arg(1 + i % 28);
-    t.endDate = u"2030/2/%1"_s.arg(1 + i % 28);
-    t.priorityLevel = 1 + i % 3;
-    QVariantMap doc = t.toJson();
-    doc.insert(u"status"_s, status);
-    return doc;
 }
 
 // The store, the controllers and a shown board, built once for every benchmark.
@@ -134,8 +112,10 @@ struct World {
         controller = ServiceLocator::instance().findOrCreate<ProjectController>();
         controller->pointAt(kDepartment, kProject, kOwner);
 
-        for (int i = 0; i < 5000; ++i) {
-            const QString status = i < 2000 ? u"todo"_s : i < 3500 ? u"inProgress"_s : u"completed"_s;
+        for (int i = 0; i < taskCount; ++i) {
+            const QString status = i < todoCount()                       ? u"todo"_s
+                                   : i < todoCount() + inProgressCount() ? u"inProgress"_s
+                                                                         : u"completed"_s;
             const QVariantMap doc = taskDoc(i, status);
             store->replace(paths::tasks(kOwner, kDepartment, kProject).document(doc.value(u"taskID"_s).toString()),
                            doc);
@@ -219,6 +199,8 @@ struct Figure {
     double minProcess = 1e300;
 };
 std::map<std::string, Figure> figures;
+// Every iteration's UI-thread CPU time, for medians.
+bench::Samples threadSamples;
 
 // Records one iteration and returns its wall time in seconds.
 double record(const std::string &name, const Stopwatch &sw)
@@ -234,6 +216,7 @@ double record(const std::string &name, const Stopwatch &sw)
     f.minThread = std::min(f.minThread, thread);
     f.minProcess = std::min(f.minProcess, process);
     f.iterations += 1;
+    threadSamples.add(name, thread);
     return wall / 1e3;
 }
 
@@ -273,7 +256,8 @@ void OpenBoard(benchmark::State &state)
         run(world->controller->getProjectTasks());
         world->draw();
         state.SetIterationTime(record("OpenBoard", sw));
-        if (world->controller->todoTasks().size() != 2000 || world->controller->completedTasks().size() != 1500)
+        if (world->controller->todoTasks().size() != todoCount()
+            || world->controller->completedTasks().size() != completedCount())
             state.SkipWithError("the board did not load every task");
         world->closeBoard();
     }
@@ -386,7 +370,8 @@ BENCHMARK(RawWrites50)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(
 void printPhases(int runs)
 {
     auto &c = *world->controller;
-    const char *names[] = {"build the board", "read 5000 documents, fill the lists and lay out", "paint"};
+    const std::string reading = "read " + std::to_string(taskCount) + " documents, fill the lists and lay out";
+    const char *names[] = {"build the board", reading.c_str(), "paint"};
     double wallMin[3], cpuMin[3];
     std::fill(std::begin(wallMin), std::end(wallMin), 1e300);
     std::fill(std::begin(cpuMin), std::end(cpuMin), 1e300);
@@ -450,9 +435,12 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    taskCount = bench::takeTaskCount(argc, argv, 5000);
     QApplication app(argc, argv);
     loadFonts();
     benchmark::Initialize(&argc, argv);
+    std::printf("%d tasks (%d to do, %d in progress, %d completed), %d members\n", taskCount, todoCount(),
+                inProgressCount(), completedCount(), kMembers);
     World w;
     world = &w;
     const bool phases = QCoreApplication::arguments().contains(u"--phases"_s);
@@ -463,12 +451,10 @@ int main(int argc, char **argv)
     ratio("open to the first drawn board, against the raw read", "OpenBoard", "RawRead", 2.0);
     ratio("move fanned out to 50 members, against 50 raw writes", "MoveFanOut", "RawWrites50", 1.5);
     if (figures["MoveUiThread"].iterations) {
-        const double uiCpu = mean("MoveUiThread", &Figure::thread);
-        const double uiWall = mean("MoveUiThread", &Figure::wall);
-        std::printf("move, UI thread (goal < 16 ms)\n");
-        std::printf("    mean UI-thread CPU %7.2f ms  %s\n", uiCpu, uiCpu < 16 ? "met" : "MISSED");
-        std::printf("    mean wall          %7.2f ms  %s\n", uiWall, uiWall < 16 ? "met" : "MISSED");
-        std::printf("    fastest wall       %7.2f ms\n", figures["MoveUiThread"].minWall);
+        std::printf("move, UI thread, %d tasks\n", taskCount);
+        bench::printGoal(threadSamples, "MoveUiThread", "UI-thread CPU", 4);
+        std::printf("    mean wall          %7.2f ms, fastest wall %7.2f ms\n", mean("MoveUiThread", &Figure::wall),
+                    figures["MoveUiThread"].minWall);
     }
     if (figures["PaintBoard"].iterations) {
         std::printf("repaint of the open board\n");

@@ -97,6 +97,36 @@ TEST(RxList, EveryChangeOfContentsNotifies)
     EXPECT_TRUE(list.isEmpty());
 }
 
+// What observers are told while notified; afterwards the list says nothing.
+TEST(RxList, TellsItsObserversWhichRowsChanged)
+{
+    using Kind = ListChange::Kind;
+    RxList<QString> list;
+    QObject context;
+    QStringList told;
+    list.observe(&context, [&] {
+        const ListChange &c = list.lastChange();
+        const char *kinds[] = {"reset", "inserted", "removed", "replaced", "movedToEnd"};
+        told.append(QStringLiteral("%1 %2+%3").arg(QLatin1String(kinds[int(c.kind)])).arg(c.row).arg(c.count));
+    });
+    list.set({QStringLiteral("a"), QStringLiteral("b")});
+    list.append(QStringLiteral("c"));
+    list.appendAll({QStringLiteral("d"), QStringLiteral("e")});
+    list.insert(1, QStringLiteral("x"));
+    list.replaceAt(2, QStringLiteral("y"));
+    list.removeAt(0);
+    list.moveToEnd(1, QStringLiteral("z"));
+    list.removeIf([](const QString &v) { return v == QStringLiteral("c"); });
+    list.modify([](QList<QString> &items) { items.removeLast(); });
+    list.clear();
+    EXPECT_EQ(told, (QStringList{QStringLiteral("reset 0+0"), QStringLiteral("inserted 2+1"),
+                                 QStringLiteral("inserted 3+2"), QStringLiteral("inserted 1+1"),
+                                 QStringLiteral("replaced 2+1"), QStringLiteral("removed 0+1"),
+                                 QStringLiteral("movedToEnd 1+1"), QStringLiteral("reset 0+0"),
+                                 QStringLiteral("reset 0+0"), QStringLiteral("reset 0+0")}));
+    EXPECT_EQ(list.lastChange().kind, Kind::Reset);
+}
+
 TEST(RxMap, EveryChangeOfContentsNotifies)
 {
     RxMap<QString, int> map;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controllers/task_index.h"
 #include "models/asset.h"
 #include "models/comment.h"
 #include "models/project.h"
@@ -205,6 +206,17 @@ private:
     RxList<Task> m_inProgressTasks;
     RxList<Task> m_completedTasks;
     RxList<Task> &listFor(TaskStatus status);
+    // Finds tasks of the three lists by id; every change of the lists goes through
+    // the helpers below, which keep it up to date.
+    mutable TaskIndex m_taskIndex{[this](TaskStatus status) -> const QList<Task> & { return taskListFor(status).value(); }};
+    void setTaskLists(QList<Task> todo, QList<Task> inProgress, QList<Task> completed);
+    void appendTask(Task task);
+    // Removes the task with this id from the list of status (every entry with it).
+    void removeTask(TaskStatus status, const QString &taskID);
+    // Takes the task with this id out of the list of status and appends task there instead.
+    void replaceTaskAtEnd(TaskStatus status, const QString &taskID, Task task);
+    // The row of the task with this id in the list of status, if it is there once.
+    std::optional<qsizetype> rowOfTask(TaskStatus status, const QString &taskID);
     Rx<bool> m_taskSaving{false};
     Rx<bool> m_tasksLoading{false};
     Rx<bool> m_tasksLoadFailed{false};

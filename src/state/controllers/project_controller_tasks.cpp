@@ -84,13 +84,78 @@ RxList<Task> &ProjectController::listFor(TaskStatus status)
 
 std::optional<Task> ProjectController::findTask(const QString &taskID) const
 {
-    for (const RxList<Task> *list : {&m_todoTasks, &m_inProgressTasks, &m_completedTasks}) {
-        for (const Task &task : *list) {
-            if (hasTaskId(task, taskID))
-                return task;
+    if (m_taskIndex.isShared(taskID)) {
+        for (const RxList<Task> *list : {&m_todoTasks, &m_inProgressTasks, &m_completedTasks}) {
+            for (const Task &task : *list) {
+                if (hasTaskId(task, taskID))
+                    return task;
+            }
         }
+        return std::nullopt;
     }
-    return std::nullopt;
+    const std::optional<TaskIndex::Place> place = m_taskIndex.find(taskID);
+    if (!place)
+        return std::nullopt;
+    return taskListFor(place->status).at(place->row);
+}
+
+void ProjectController::setTaskLists(QList<Task> todo, QList<Task> inProgress, QList<Task> completed)
+{
+    m_todoTasks.set(std::move(todo));
+    m_inProgressTasks.set(std::move(inProgress));
+    m_completedTasks.set(std::move(completed));
+    m_taskIndex.rebuild();
+}
+
+void ProjectController::appendTask(Task task)
+{
+    const TaskStatus status = task.status;
+    listFor(status).append(std::move(task));
+    m_taskIndex.appended(status);
+}
+
+std::optional<qsizetype> ProjectController::rowOfTask(TaskStatus status, const QString &taskID)
+{
+    if (m_taskIndex.isShared(taskID))
+        return std::nullopt;
+    const std::optional<TaskIndex::Place> place = m_taskIndex.find(taskID);
+    if (!place || place->status != status)
+        return std::nullopt;
+    return place->row;
+}
+
+void ProjectController::removeTask(TaskStatus status, const QString &taskID)
+{
+    RxList<Task> &list = listFor(status);
+    if (m_taskIndex.isShared(taskID)) {
+        list.removeIf([&](const Task &t) { return hasTaskId(t, taskID); });
+        m_taskIndex.rebuild();
+        return;
+    }
+    if (const std::optional<qsizetype> row = rowOfTask(status, taskID)) {
+        list.removeAt(*row);
+        m_taskIndex.removed(taskID);
+    }
+}
+
+void ProjectController::replaceTaskAtEnd(TaskStatus status, const QString &taskID, Task task)
+{
+    RxList<Task> &list = listFor(status);
+    if (m_taskIndex.isShared(taskID)) {
+        list.modify([&](QList<Task> &items) {
+            items.removeIf([&](const Task &t) { return hasTaskId(t, taskID); });
+            items.append(std::move(task));
+        });
+        m_taskIndex.rebuild();
+        return;
+    }
+    if (const std::optional<qsizetype> row = rowOfTask(status, taskID)) {
+        m_taskIndex.removed(taskID);
+        list.moveToEnd(*row, std::move(task));
+    } else {
+        list.append(std::move(task));
+    }
+    m_taskIndex.appended(status);
 }
 
 // The started writes of one fan-out, not waited for by the operation: the count of
@@ -128,7 +193,7 @@ QCoro::Task<> ProjectController::appendWhenWritten(std::shared_ptr<ProjectContro
     } catch (const std::exception &) {
     }
     if (written) {
-        self->listFor(task.status).append(std::move(task));
+        self->appendTask(std::move(task));
     } else {
         showErrorSnackBar(kSomethingWentWrong);
         co_await self->getProjectTasks();
@@ -144,9 +209,7 @@ QCoro::Task<> ProjectController::getProjectTasks()
     const QString department = m_departmentId();
     const QString project = m_projectId();
     ++m_taskListLoads;
-    m_todoTasks.clear();
-    m_inProgressTasks.clear();
-    m_completedTasks.clear();
+    setTaskLists({}, {}, {});
     m_tasksLoading = true;
     try {
         QCoro::Task<QList<Task>> listing =
@@ -173,9 +236,7 @@ QCoro::Task<> ProjectController::getProjectTasks()
                 break;
             }
         }
-        m_todoTasks.set(std::move(todo));
-        m_inProgressTasks.set(std::move(inProgress));
-        m_completedTasks.set(std::move(completed));
+        setTaskLists(std::move(todo), std::move(inProgress), std::move(completed));
         m_tasksLoading = false;
         m_tasksLoadFailed = false;
     } catch (const std::exception &) {
@@ -226,19 +287,19 @@ QCoro::Task<> ProjectController::updateTask(QString taskID, Task task, TaskStatu
     auto self = shared_from_this();
     m_taskSaving = true;
     try {
-        RxList<Task> &list = listFor(status);
         std::optional<QVariantList> required;
-        for (const Task &t : list) {
-            if (hasTaskId(t, taskID)) {
-                required = t.requiredDeliverables;
-                break;
+        if (m_taskIndex.isShared(taskID)) {
+            for (const Task &t : listFor(status)) {
+                if (hasTaskId(t, taskID)) {
+                    required = t.requiredDeliverables;
+                    break;
+                }
             }
+        } else if (const std::optional<qsizetype> row = rowOfTask(status, taskID)) {
+            required = listFor(status).at(*row).requiredDeliverables;
         }
         const Task stored = storedTask(std::move(task), taskID, required, status);
-        list.modify([&](QList<Task> &items) {
-            items.removeIf([&](const Task &t) { return hasTaskId(t, taskID); });
-            items.append(stored);
-        });
+        replaceTaskAtEnd(status, taskID, stored);
 
         QVariantMap changes = stored.toJson();
         changes.remove(u"requiredDeliverables"_s);
@@ -265,7 +326,7 @@ QCoro::Task<> ProjectController::deleteProjectTask(TaskStatus status, QString ta
 {
     auto self = shared_from_this();
     try {
-        listFor(status).removeIf([&](const Task &t) { return hasTaskId(t, taskID); });
+        removeTask(status, taskID);
         notifyObservers();
         const ProjectCopy copy{m_departmentId(), m_projectId()};
         auto store = platform().store;
@@ -292,8 +353,8 @@ QCoro::Task<> ProjectController::changeStatus(QString taskID, Task task, TaskSta
         TaskStatus leaving = status;
         if (status == newStatus)
             leaving = newStatus == TaskStatus::Completed ? TaskStatus::InProgress : TaskStatus::Completed;
-        listFor(leaving).removeIf([&](const Task &t) { return hasTaskId(t, taskID); });
-        listFor(newStatus).append(std::move(moved));
+        removeTask(leaving, taskID);
+        appendTask(std::move(moved));
 
         const QVariantMap change{{u"status"_s, taskStatusText(newStatus)}};
         MemberFanOut fanOut =

@@ -72,11 +72,28 @@ private:
     bool m_assigned = false;
 };
 
-// An observable list: every change of its contents notifies.
+// What the last change of an RxList did to its rows, for observers that follow
+// the list row by row instead of comparing it with what they hold.
+struct ListChange {
+    enum class Kind {
+        Reset,     // anything else: compare the whole list
+        Inserted,  // count rows inserted at row
+        Removed,   // count rows removed from row
+        Replaced,  // the entry at row replaced
+        MovedToEnd // the entry at row taken out and a new entry appended in its place
+    };
+    Kind kind = Kind::Reset;
+    qsizetype row = 0;
+    qsizetype count = 0;
+};
+
+// An observable list: every change of its contents notifies; lastChange() tells
+// the observers what changed while they are notified.
 template<typename T>
 class RxList : public Observable {
 public:
     const QList<T> &value() const { return m_items; }
+    const ListChange &lastChange() const { return m_lastChange; }
     const QList<T> &operator()() const { return m_items; }
     qsizetype size() const { return m_items.size(); }
     bool isEmpty() const { return m_items.isEmpty(); }
@@ -87,55 +104,71 @@ public:
     void set(QList<T> items)
     {
         m_items = std::move(items);
-        notify();
+        changed({});
     }
     void append(T item)
     {
         m_items.append(std::move(item));
-        notify();
+        changed({ListChange::Kind::Inserted, m_items.size() - 1, 1});
     }
     void appendAll(const QList<T> &items)
     {
+        const qsizetype first = m_items.size();
         m_items.append(items);
-        notify();
+        changed({ListChange::Kind::Inserted, first, items.size()});
     }
     void insert(qsizetype i, T item)
     {
         m_items.insert(i, std::move(item));
-        notify();
+        changed({ListChange::Kind::Inserted, i, 1});
     }
     void replaceAt(qsizetype i, T item)
     {
         m_items[i] = std::move(item);
-        notify();
+        changed({ListChange::Kind::Replaced, i, 1});
     }
     void removeAt(qsizetype i)
     {
         m_items.removeAt(i);
-        notify();
+        changed({ListChange::Kind::Removed, i, 1});
+    }
+    // Takes the entry at i out and appends item at the end.
+    void moveToEnd(qsizetype i, T item)
+    {
+        m_items.removeAt(i);
+        m_items.append(std::move(item));
+        changed({ListChange::Kind::MovedToEnd, i, 1});
     }
     template<typename Pred>
     qsizetype removeIf(Pred pred)
     {
         const qsizetype n = m_items.removeIf(pred);
-        notify();
+        changed({});
         return n;
     }
     void clear()
     {
         m_items.clear();
-        notify();
+        changed({});
     }
     // Changes the contents in place and notifies once.
     template<typename Fn>
     void modify(Fn fn)
     {
         fn(m_items);
-        notify();
+        changed({});
     }
 
 private:
+    void changed(ListChange change)
+    {
+        m_lastChange = change;
+        notify();
+        m_lastChange = {};
+    }
+
     QList<T> m_items;
+    ListChange m_lastChange;
 };
 
 // An observable map: every change of its contents notifies.

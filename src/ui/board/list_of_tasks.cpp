@@ -68,6 +68,15 @@ ListOfTasks::ListOfTasks(std::shared_ptr<ProjectController> controller, TaskStat
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ListOfTasks::rowsChanged);
     connect(m_model, &QAbstractItemModel::modelReset, this, &ListOfTasks::rowsChanged);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &ListOfTasks::rowsChanged);
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, &ListOfTasks::rowsChanged);
+    // A card whose task changed may have another height: the column is laid out again.
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+                if (!roles.isEmpty())
+                    return;
+                m_layoutDirty = true;
+                scheduleDelayedItemsLayout();
+            });
     auto dirty = [this] { m_layoutDirty = true; };
     connect(m_model, &TaskBoardModel::expansionChanged, this, dirty);
 }

@@ -133,6 +133,62 @@ TaskBoardModel::Row TaskBoardModel::makeRow(const Task &task) const
 
 void TaskBoardModel::sync()
 {
+    if (!followChange(m_list->lastChange()))
+        compareWhole();
+}
+
+bool TaskBoardModel::followChange(const ListChange &change)
+{
+    using Kind = ListChange::Kind;
+    const QList<Task> &next = m_list->value();
+    const qsizetype held = m_rows.size();
+    const qsizetype at = change.row;
+    const int row = static_cast<int>(at);
+    switch (change.kind) {
+    case Kind::Reset:
+        return false;
+    case Kind::Inserted: {
+        if (change.count <= 0 || at < 0 || at > held || held + change.count != next.size())
+            return false;
+        beginInsertRows(QModelIndex(), row, row + static_cast<int>(change.count) - 1);
+        m_rows.insert(at, change.count, Row());
+        for (qsizetype i = at; i < at + change.count; ++i)
+            m_rows[i] = makeRow(next.at(i));
+        endInsertRows();
+        return true;
+    }
+    case Kind::Removed:
+        if (change.count <= 0 || at < 0 || at + change.count > held || held - change.count != next.size())
+            return false;
+        beginRemoveRows(QModelIndex(), row, row + static_cast<int>(change.count) - 1);
+        m_rows.remove(at, change.count);
+        endRemoveRows();
+        return true;
+    case Kind::Replaced:
+        if (at < 0 || at >= held || held != next.size())
+            return false;
+        m_rows[at] = makeRow(next.at(at));
+        Q_EMIT dataChanged(index(row), index(row));
+        return true;
+    case Kind::MovedToEnd: {
+        if (at < 0 || at >= held || held != next.size())
+            return false;
+        const int last = static_cast<int>(held) - 1;
+        if (row != last) {
+            beginMoveRows(QModelIndex(), row, row, QModelIndex(), last + 1);
+            m_rows.move(at, last);
+            endMoveRows();
+        }
+        m_rows[last] = makeRow(next.at(last));
+        Q_EMIT dataChanged(index(last), index(last));
+        return true;
+    }
+    }
+    return false;
+}
+
+void TaskBoardModel::compareWhole()
+{
     const QList<Task> &next = m_list->value();
     const qsizetype oldCount = m_rows.size();
     const qsizetype newCount = next.size();

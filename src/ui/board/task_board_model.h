@@ -12,13 +12,15 @@
 namespace velmo {
 
 class ProjectController;
+struct ListChange;
 template<typename T>
 class RxList;
 
 // The tasks of one board column as a list model. It follows the
-// controller's list: every change is turned into the rows removed and inserted
-// (a move between columns costs one row each), so cards keep their expanded
-// state and the view its scroll position.
+// controller's list row by row: an entry added, removed, replaced or moved to
+// the end becomes that one row change (a move between columns costs one row
+// each), so cards keep their expanded state and the view its scroll position
+// and selection. Only a list set anew is compared with the rows held.
 //
 // Cards are read and laid out lazily: itemHeight() answers for a collapsed card
 // that was never measured with the mean height of the cards measured so far (a
@@ -67,6 +69,11 @@ private:
     };
 
     void sync();
+    // Applies the list's last change to the rows; false when it cannot say (the
+    // list was set anew) or does not fit the rows held.
+    bool followChange(const ListChange &change);
+    // Compares the list with the rows held, end to end.
+    void compareWhole();
     Row makeRow(const Task &task) const;
     const Row &rowAt(int row) const { return m_rows.at(row); }
 

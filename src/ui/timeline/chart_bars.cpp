@@ -74,6 +74,7 @@ void ChartBars::setIssues(const IssueList &issues)
     for (int row = 0; row < m_issues.size(); ++row)
         m_rowOf.insert(m_issues.at(row).get(), row);
     m_titles.reset(m_issues.size());
+    m_labels.clear();
     relayout();
     updateBusyTimer();
 }
@@ -210,7 +211,7 @@ void ChartBars::paintBar(QPainter &p, int row, const Issue &issue, const BarShap
         const QRectF body = r.adjusted(hw + 2, 0, -hw - 2, 0);
         if (body.width() > 20) {
             p.setPen(gantt::barText);
-            p.drawText(body, Qt::AlignCenter, m_titles.cut(row, issue.title, body.width()));
+            m_labels.draw(p, body, row, m_titles.cut(row, issue.title, body.width()));
         }
     }
     if (issue.selected) {

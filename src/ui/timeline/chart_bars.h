@@ -2,6 +2,7 @@
 
 #include "controllers/gantt_chart_controller.h"
 #include "timeline/bar_geometry.h"
+#include "timeline/centred_labels.h"
 #include "timeline/elided_titles.h"
 
 #include <QBasicTimer>
@@ -81,6 +82,7 @@ private:
     QDate m_today;
     QFont m_font;
     ElidedTitles m_titles;
+    CentredLabels m_labels;
 
     Press m_press = Press::none;
     IssueRef m_pressedIssue;

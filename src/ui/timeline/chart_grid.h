@@ -14,7 +14,8 @@ class GanttChartController;
 class ScrollPosition;
 
 // One full-height column per day of the chart with a thin right border; today's
-// column is blue, Saturdays and Sundays dark grey. Draws only the visible columns.
+// column is blue, Saturdays and Sundays dark grey, all over the screen's
+// background. Draws only the visible columns.
 class ChartGrid : public QWidget {
     Q_OBJECT
 public:
@@ -27,17 +28,17 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // One row of pixels of the visible columns; every row of the grid looks the
-    // same, so painting stretches this row over the height instead of drawing
-    // hundreds of tall thin columns.
-    const QImage &strip();
+    // Every row of the grid looks the same: a band of identical rows of the
+    // visible columns, made when the columns move and copied unscaled down the
+    // area that is painted.
+    const QImage &band();
 
     GanttChartController &m_controller;
     std::shared_ptr<ScrollPosition> m_scroll;
     DayScale m_scale;
     QDate m_today;
-    QImage m_strip;
-    double m_stripOffset = -1;
+    QImage m_band;
+    double m_bandOffset = -1;
 };
 
 } // namespace velmo

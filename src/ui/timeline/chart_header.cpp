@@ -65,6 +65,7 @@ void ChartHeader::relayout()
         m_scale = scale;
         m_months = monthCells(scale);
         m_monthLabels.reset(m_months.size());
+        m_labels.clear();
     }
     update();
 }
@@ -102,7 +103,7 @@ void ChartHeader::paintEvent(QPaintEvent *event)
         // The label stays in the part of its month that is in view.
         const QRectF shown = r.intersected(QRectF(0, 0, width(), row));
         p.setPen(gantt::headerText);
-        p.drawText(shown, Qt::AlignCenter, m_monthLabels.cut(i, cell.label, shown.width() - 4));
+        m_labels.draw(p, shown, i, m_monthLabels.cut(i, cell.label, shown.width() - 4));
     }
     p.setPen(gantt::headerLine);
     p.drawLine(QPointF(0, row), QPointF(width(), row));
@@ -116,8 +117,8 @@ void ChartHeader::paintEvent(QPaintEvent *event)
         if (!labels)
             break;
         const QDate day = m_scale.chartStart.addDays(i);
-        p.drawText(QRectF(static_cast<double>(i) * dw - offset, row, dw, row), Qt::AlignCenter,
-                   m_dayLabels.at(day.day() - 1));
+        m_labels.draw(p, QRectF(static_cast<double>(i) * dw - offset, row, dw, row), -day.day(),
+                      m_dayLabels.at(day.day() - 1));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controllers/gantt_day_scale.h"
+#include "timeline/centred_labels.h"
 #include "timeline/elided_titles.h"
 
 #include <QList>
@@ -57,6 +58,8 @@ private:
     double m_dayLabelWidth = 0;
     // The month labels cut to the part of their month in view.
     ElidedTitles m_monthLabels;
+    // Month labels by month, day labels by day of the month (negative keys).
+    CentredLabels m_labels;
     // Dragging the header scrolls the chart.
     bool m_pressed = false;
     bool m_dragging = false;

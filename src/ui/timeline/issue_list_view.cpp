@@ -41,6 +41,7 @@ void IssueListView::setIssues(const IssueList &issues)
     for (int row = 0; row < m_issues.size(); ++row)
         m_rowOf.insert(m_issues.at(row).get(), row);
     m_titles.reset(m_issues.size());
+    m_labels.clear();
     if (m_current >= m_issues.size())
         m_current = m_issues.isEmpty() ? -1 : static_cast<int>(m_issues.size()) - 1;
     if (QAccessible::isActive()) {
@@ -148,7 +149,7 @@ void IssueListView::paintEvent(QPaintEvent *event)
         }
         p.setPen(gantt::screenText);
         const QRectF text = r.adjusted(8, 0, -8, 0);
-        p.drawText(text, Qt::AlignCenter, m_titles.cut(row, issue.title, text.width()));
+        m_labels.draw(p, text, row, m_titles.cut(row, issue.title, text.width()));
     }
     p.restore();
 

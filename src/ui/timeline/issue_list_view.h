@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controllers/gantt_chart_controller.h"
+#include "timeline/centred_labels.h"
 #include "timeline/elided_titles.h"
 
 #include <QDate>
@@ -63,6 +64,7 @@ private:
     QHash<const Issue *, int> m_rowOf;
     QFont m_font;
     ElidedTitles m_titles;
+    CentredLabels m_labels;
     QFont m_headingFont;
     int m_bottomInset = 0;
     int m_current = -1;

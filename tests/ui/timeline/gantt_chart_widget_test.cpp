@@ -5,6 +5,7 @@
 #include "constants/gantt_chart_style.h"
 #include "gantt_fixture.h"
 #include "timeline/chart_bars.h"
+#include "timeline/chart_grid.h"
 #include "timeline/chart_header.h"
 #include "timeline/gantt_chart.h"
 #include "timeline/issue_list_view.h"
@@ -16,9 +17,12 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace velmo;
 using velmo::test::makeIssue;
@@ -129,6 +133,51 @@ TEST_F(ChartOnScreen, WhatIsDrawnIsWhatAPressHits)
     const QPoint outside = (bars()->toWidget(QPointF(shape.rect.right() + 3, shape.rect.center().y()))).toPoint();
     EXPECT_EQ(image.pixelColor(outside), QColor(Qt::black));
     EXPECT_FALSE(bars()->hitTest(outside).part.has_value());
+}
+
+// A colour laid over the screen's background, as the grid shows it.
+QColor overBackground(const QColor &colour)
+{
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(gantt::screenBackground);
+    QPainter p(&pixel);
+    p.fillRect(QRect(0, 0, 1, 1), colour);
+    p.end();
+    return pixel.pixelColor(0, 0);
+}
+
+// Every day column in view has its colour from the top of the grid to its
+// bottom, with its border at its right edge, also after scrolling sideways by
+// part of a day.
+TEST_F(ChartOnScreen, TheGridColoursEveryDayColumnDownToTheBottom)
+{
+    ChartGrid *grid = chart->grid();
+    for (double shift : {0.0, 0.4 * c.dayWidth(), 5.5 * c.dayWidth()}) {
+        c.chartScrollController->jumpTo(c.chartScrollController->offset() + shift);
+        QImage image(grid->size(), QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        grid->render(&image);
+        const DayScale scale = c.scale();
+        const double dw = scale.dayWidth();
+        const double offset = c.chartScrollController->offset();
+        ASSERT_GT(dw, 8);
+        int columns = 0;
+        for (qint64 i = static_cast<qint64>(std::ceil(offset / dw)); (i + 1) * dw - offset < grid->width(); ++i) {
+            const QDate day = scale.chartStart.addDays(i);
+            const QColor fill = day == QDate::currentDate() ? overBackground(gantt::todayColumn)
+                                : day.dayOfWeek() >= 6  ? overBackground(gantt::weekendColumn)
+                                                        : gantt::screenBackground;
+            const int centre = static_cast<int>((i + 0.5) * dw - offset);
+            const int border = qRound((i + 1) * dw - offset - 1);
+            for (int y : {0, grid->height() / 2, grid->height() - 1}) {
+                EXPECT_EQ(image.pixelColor(centre, y), fill) << day.toString(Qt::ISODate).toStdString() << " y " << y;
+                EXPECT_EQ(image.pixelColor(border, y), overBackground(gantt::gridLine))
+                    << day.toString(Qt::ISODate).toStdString() << " y " << y;
+            }
+            ++columns;
+        }
+        EXPECT_GT(columns, 10);
+    }
 }
 
 TEST_F(ChartOnScreen, ListRowsAndBarsLineUpWhenScrolled)
