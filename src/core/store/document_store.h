@@ -7,6 +7,8 @@
 
 namespace velmo {
 
+class ChangeFeed;
+
 // A document found by a listing that spans several collections, with the path
 // that says where it lives (for a project: the department id is
 // path.segments()[3]).
@@ -49,6 +51,10 @@ public:
     // listed (a member's copy lies under the creator's department id). Answered
     // from an index: the cost follows the user's projects, not the store's size.
     virtual QCoro::Task<LocatedDocumentList> listUserProjects(QString uid) = 0;
+
+    // The changes other desktops make to the signed-in user's tree, or null when
+    // this store is the only writer (the embedded store).
+    virtual ChangeFeed *changeFeed() { return nullptr; }
 };
 
 } // namespace velmo

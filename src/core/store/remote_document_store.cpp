@@ -1,6 +1,8 @@
 #include "store/remote_document_store.h"
 
 #include "net/api_client.h"
+#include "net/change_stream.h"
+#include "store/change_feed.h"
 #include "values/cbor_codec.h"
 #include "values/ids.h"
 #include "values/platform_error.h"
@@ -123,7 +125,9 @@ DocumentList documentsFrom(const QCborMap &answer)
 
 } // namespace
 
-RemoteDocumentStore::RemoteDocumentStore(std::shared_ptr<ApiClient> api) : m_api(std::move(api))
+RemoteDocumentStore::RemoteDocumentStore(std::shared_ptr<ApiClient> api)
+    : m_api(std::move(api)), m_feed(std::make_unique<ChangeFeed>()),
+      m_stream(std::make_unique<ChangeStream>(m_api, m_feed.get()))
 {
     Q_ASSERT(m_api);
 }
@@ -248,6 +252,11 @@ QCoro::Task<DocumentList> RemoteDocumentStore::query(CollectionPath collection, 
     const QString route = QStringLiteral("/v1/documents/query");
     const QCborMap answer = co_await api->post(route, body);
     co_return documentsFrom(answer);
+}
+
+ChangeFeed *RemoteDocumentStore::changeFeed()
+{
+    return m_feed.get();
 }
 
 QCoro::Task<LocatedDocumentList> RemoteDocumentStore::listUserProjects(QString uid)

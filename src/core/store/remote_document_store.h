@@ -7,6 +7,8 @@
 namespace velmo {
 
 class ApiClient;
+class ChangeFeed;
+class ChangeStream;
 class DocumentBatch;
 
 // The document store of a Velmo team server. The server keeps the embedded
@@ -20,6 +22,9 @@ class DocumentBatch;
 // As on the embedded store, what was started first is applied first: a batch
 // goes out once the one before it has been answered, and a listing once every
 // batch started before it has been answered.
+//
+// While a session is open, the changes other desktops make to the user's tree
+// arrive on changeFeed() through the server's change stream.
 class RemoteDocumentStore : public DocumentStore {
 public:
     static constexpr int kMaxBatch = 500;
@@ -38,6 +43,8 @@ public:
     QCoro::Task<DocumentList> list(CollectionPath collection) override;
     QCoro::Task<DocumentList> query(CollectionPath collection, QString key, SortOrder order) override;
     QCoro::Task<LocatedDocumentList> listUserProjects(QString uid) override;
+    ChangeFeed *changeFeed() override;
+    ChangeStream *changeStream() const { return m_stream.get(); }
 
 private:
     // Adds the operation to the batch of this turn and returns that batch and
@@ -47,6 +54,8 @@ private:
 
     const std::shared_ptr<ApiClient> m_api;
     std::shared_ptr<DocumentBatch> m_pending;
+    const std::unique_ptr<ChangeFeed> m_feed;
+    const std::unique_ptr<ChangeStream> m_stream;
 };
 
 } // namespace velmo

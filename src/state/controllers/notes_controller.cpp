@@ -195,8 +195,14 @@ QCoro::Task<> NotesController::loadComments(std::shared_ptr<NotesController> sel
                                                           self->m_projects->projectId()());
         DocumentList docs = co_await store->query(collection, u"createdAt"_s, SortOrder::Ascending);
         notes.reserve(docs.size());
-        for (const Document &doc : std::as_const(docs))
+        QHash<QString, Comment> stored;
+        stored.reserve(docs.size());
+        for (const Document &doc : std::as_const(docs)) {
             notes.append(Comment::fromSnap(doc));
+            stored.insert(doc.id, notes.constLast());
+        }
+        if (generation == self->m_generation)
+            self->m_storedNotes = std::move(stored);
         // The notes share the documents' texts; the thousands of maps around them are
         // let go on a worker rather than here.
         (void)QtConcurrent::run([released = std::move(docs)]() mutable { released.clear(); });
@@ -210,6 +216,8 @@ QCoro::Task<> NotesController::loadComments(std::shared_ptr<NotesController> sel
         co_return;
     self->m_comments.set(std::move(notes));
     self->m_loadState = LoadState::Loaded;
+    for (const ChangeEvent &event : std::exchange(self->m_heldChanges, {}))
+        self->applyNoteChange(event);
 }
 
 // ----- posting -----
