@@ -62,7 +62,7 @@ const QString kTaskPath = QStringLiteral("users/u1/departments/d1/projects/p1/ta
 
 TEST(ChangeWire, WrittenChangeKeepsEveryValueType)
 {
-    const QDateTime when = QDateTime::fromMSecsSinceEpoch(1700000000123, QTimeZone::UTC);
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC);
     const QVariantMap document{{QStringLiteral("title"), QStringLiteral("Gears")},
                                {QStringLiteral("priority"), qint64(2)},
                                {QStringLiteral("due"), when},
