@@ -180,11 +180,16 @@ void EventHub::run()
                     prune();
                     nextPrune = now + m_settings.pruneEvery;
                 }
+                // Notifications that came in with a query's answer are already
+                // buffered: the socket would not wake for them.
+                if (m_listener->takeNotifications() > 0) {
+                    catchUp();
+                    continue;
+                }
                 const auto until = std::min(nextSessionCheck, nextPrune) - Clock::now();
                 const auto timeout = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(until),
                                               std::chrono::milliseconds(1));
-                if (waitForInput(m_listener->socket(), timeout) && m_listener->takeNotifications() > 0)
-                    catchUp();
+                waitForInput(m_listener->socket(), timeout);
             }
         } catch (const std::exception &error) {
             qWarning().noquote() << "event dispatcher:" << QString::fromUtf8(error.what()).trimmed();
@@ -195,19 +200,15 @@ void EventHub::run()
     m_listener.reset();
 }
 
-bool EventHub::waitForInput(int listenerSocket, std::chrono::milliseconds timeout)
+void EventHub::waitForInput(int listenerSocket, std::chrono::milliseconds timeout)
 {
     pollfd fds[2] = {{m_wake[0], POLLIN, 0}, {listenerSocket, POLLIN, 0}};
     const int count = listenerSocket >= 0 ? 2 : 1;
-    const int ready = ::poll(fds, nfds_t(count), int(std::min<qint64>(timeout.count(), 60 * 60 * 1000)));
-    if (ready <= 0)
-        return false;
-    if (fds[0].revents) {
+    if (::poll(fds, nfds_t(count), int(std::min<qint64>(timeout.count(), 60 * 60 * 1000))) > 0 && fds[0].revents) {
         char drain[64];
         while (::read(m_wake[0], drain, sizeof drain) > 0) {
         }
     }
-    return count == 2 && fds[1].revents != 0;
 }
 
 void EventHub::catchUp()

@@ -67,9 +67,8 @@ private:
     void catchUp();
     void endLapsedSessions();
     void prune();
-    // Waits for the listener's socket, the wake-up pipe or the time; true when
-    // the listener has something to read.
-    bool waitForInput(int listenerSocket, std::chrono::milliseconds timeout);
+    // Waits for the listener's socket (when >= 0), the wake-up pipe or the time.
+    void waitForInput(int listenerSocket, std::chrono::milliseconds timeout);
 
     const std::string m_conninfo;
     PgPool &m_pool;
