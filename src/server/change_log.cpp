@@ -69,11 +69,11 @@ std::vector<ChangeEvent> readAfter(PgConnection &db, qint64 after, int limit)
     return eventsOf(db.exec(sql.constData(), PgParams().integer(after).integer(limit)));
 }
 
-std::vector<ChangeEvent> readOwner(PgConnection &db, const QString &owner, qint64 after, qint64 through)
+std::vector<ChangeEvent> readOwner(PgConnection &db, const QString &owner, qint64 after, qint64 through, int limit)
 {
     const QByteArray sql = QByteArray("SELECT ") + kColumns
-        + " FROM change_events WHERE owner = $1 AND seq > $2 AND seq <= $3 ORDER BY seq";
-    return eventsOf(db.exec(sql.constData(), PgParams().text(owner).integer(after).integer(through)));
+        + " FROM change_events WHERE owner = $1 AND seq > $2 AND seq <= $3 ORDER BY seq LIMIT $4";
+    return eventsOf(db.exec(sql.constData(), PgParams().text(owner).integer(after).integer(through).integer(limit)));
 }
 
 qint64 newest(PgConnection &db)

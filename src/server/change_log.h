@@ -28,8 +28,8 @@ void record(PgConnection &db, const QString &origin, const std::vector<ChangeEve
 
 // Rows after seq, every owner, in order; at most limit of them.
 std::vector<ChangeEvent> readAfter(PgConnection &db, qint64 after, int limit);
-// One owner's rows with after < seq <= through, in order.
-std::vector<ChangeEvent> readOwner(PgConnection &db, const QString &owner, qint64 after, qint64 through);
+// One owner's rows with after < seq <= through, in order; at most limit of them.
+std::vector<ChangeEvent> readOwner(PgConnection &db, const QString &owner, qint64 after, qint64 through, int limit);
 
 // The newest number a committed row may carry (pruned rows included).
 qint64 newest(PgConnection &db);

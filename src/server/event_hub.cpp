@@ -19,6 +19,8 @@ namespace {
 
 // Rows read from the log per statement.
 constexpr int kRowsPerRead = 1000;
+// Missed changes a resuming stream is sent at most; a desktop further behind gets a reset.
+constexpr int kMaxReplay = 5000;
 // How long the dispatcher waits before it connects again after losing PostgreSQL.
 constexpr std::chrono::milliseconds kReconnectPause{1000};
 
@@ -96,7 +98,10 @@ std::shared_ptr<EventStream> EventHub::subscribe(const QString &uid, const QStri
         std::vector<EventStream::Item> first;
         qint64 continueAfter = cursor;
         if (!after) {
-            first.push_back(readyLine(cursor));
+            // "Now" is what has committed before this request, even when this
+            // server has not handed all of it out yet.
+            continueAfter = std::max(cursor, m_pool.read([](PgConnection &db) { return changelog::newest(db); }));
+            first.push_back(readyLine(continueAfter));
         } else {
             const qint64 resume = *after;
             std::vector<ChangeEvent> missed;
@@ -104,13 +109,15 @@ std::shared_ptr<EventStream> EventHub::subscribe(const QString &uid, const QStri
             qint64 newest = cursor;
             m_pool.read([&](PgConnection &db) {
                 if (resume < cursor)
-                    missed = changelog::readOwner(db, uid, resume, cursor);
+                    missed = changelog::readOwner(db, uid, resume, cursor, kMaxReplay + 1);
                 // Read after the rows: pruning that took some of them shows here.
                 pruned = changelog::prunedThrough(db);
                 if (resume > cursor)
                     newest = changelog::newest(db); // another server may be ahead of this one
             });
-            if (resume < pruned || resume > newest) {
+            // Too far behind (or a number the log never gave): reloading is
+            // cheaper for the desktop than a replay.
+            if (resume < pruned || resume > newest || int(missed.size()) > kMaxReplay) {
                 first.push_back({0, std::make_shared<const std::string>(sse::reset(cursor))});
             } else {
                 first.push_back(readyLine(resume));

@@ -51,7 +51,8 @@ public:
     void stop();
 
     // A stream of the changes in uid's tree. Without a resume point it starts
-    // now (": ready <seq>" first); after a resume point it first sends the
+    // now, after every change committed before the call (": ready <seq>"
+    // first); after a resume point it first sends ": ready <point>" and the
     // changes after it, or a reset when the log no longer holds them all (or
     // never held that number). Throws ApiError: 503 when this server carries
     // all the streams it may, 429 when the account has too many open.
