@@ -270,6 +270,36 @@ QString AccountService::authenticate(const QString &token)
     return rows.text(0, 0);
 }
 
+QSet<QString> AccountService::endedSessions(const QSet<QString> &tokens)
+{
+    QSet<QString> ended;
+    QByteArray hashes = "{";
+    QHash<QByteArray, QString> byHash;
+    for (const QString &token : tokens) {
+        const QByteArray raw = tokenBytes(token);
+        if (raw.isEmpty()) {
+            ended.insert(token);
+            continue;
+        }
+        const QByteArray hash = tokenHash(raw);
+        byHash.insert(hash, token);
+        hashes += QByteArray(hashes.size() > 1 ? "," : "") + "\"\\\\x" + hash.toHex() + '"';
+    }
+    hashes += '}';
+    if (byHash.isEmpty())
+        return ended;
+    const PgResult rows = m_pool.read([&](PgConnection &db) {
+        return db.exec("SELECT token_hash FROM sessions WHERE token_hash = ANY($1::bytea[]) "
+                       "AND revoked_at IS NULL AND expires_at > now()",
+                       PgParams().text(hashes));
+    });
+    for (int r = 0; r < rows.rows(); ++r)
+        byHash.remove(rows.bytes(r, 0));
+    for (const QString &token : std::as_const(byHash))
+        ended.insert(token);
+    return ended;
+}
+
 AccountUser AccountService::user(const QString &uid)
 {
     const PgResult rows = m_pool.read([&](PgConnection &db) {

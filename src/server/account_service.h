@@ -2,6 +2,7 @@
 
 #include "auth/credentials.h"
 
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -49,6 +50,8 @@ public:
     void signOut(const QString &token);
     // The uid of a live session; throws ApiError(401) for anything else.
     QString authenticate(const QString &token);
+    // Of these tokens, the ones whose session is no longer live (in one query).
+    QSet<QString> endedSessions(const QSet<QString> &tokens);
     AccountUser user(const QString &uid);
 
 private:

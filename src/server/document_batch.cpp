@@ -1,6 +1,7 @@
 #include "document_batch.h"
 
 #include "access_rules.h"
+#include "change_log.h"
 #include "document_paths.h"
 #include "pg_connection.h"
 
@@ -8,6 +9,7 @@
 #include "values/ids.h"
 #include "values/platform_error.h"
 
+#include <algorithm>
 #include <set>
 
 namespace velmo::server {
@@ -78,7 +80,7 @@ const char *const kSelect =
     "JOIN unnest($1::text[], $2::text[]) AS k(c, i) ON d.collection = k.c COLLATE \"C\" AND d.id = k.i COLLATE \"C\"";
 const char *const kDeleteMany =
     "DELETE FROM documents d USING unnest($1::text[], $2::text[]) AS k(c, i) "
-    "WHERE d.collection = k.c COLLATE \"C\" AND d.id = k.i COLLATE \"C\"";
+    "WHERE d.collection = k.c COLLATE \"C\" AND d.id = k.i COLLATE \"C\" RETURNING d.collection, d.id";
 
 } // namespace
 
@@ -252,8 +254,18 @@ void DocumentBatch::flush()
             removedIds.append(key.id);
         }
     }
-    if (!removedIds.isEmpty())
-        m_db.exec(kDeleteMany, PgParams().text(textArray(removedCollections)).text(textArray(removedIds)));
+    // Only documents that were there count as removed.
+    std::vector<ChangeEvent> changes;
+    if (!removedIds.isEmpty()) {
+        const PgResult gone =
+            m_db.exec(kDeleteMany, PgParams().text(textArray(removedCollections)).text(textArray(removedIds)));
+        for (int r = 0; r < gone.rows(); ++r) {
+            const QString path = gone.text(r, 0) + QLatin1Char('/') + gone.text(r, 1);
+            changes.push_back({0, ownerOf(segmentsOf(path)), path, true, {}, {}});
+        }
+    }
+    for (const auto &[key, data] : upserts)
+        changes.push_back({0, key.owner, key.collection + QLatin1Char('/') + key.id, false, {}, *data});
     for (std::size_t from = 0; from < upserts.size(); from += kRowsPerStatement) {
         const std::size_t to = std::min(upserts.size(), from + kRowsPerStatement);
         QByteArray sql = "INSERT INTO documents (collection, id, owner, data) VALUES ";
@@ -268,6 +280,13 @@ void DocumentBatch::flush()
         sql += " ON CONFLICT (collection, id) DO UPDATE SET data = excluded.data";
         m_db.exec(sql.constData(), params);
     }
+    // Every document lies in some user's tree (nothing else is writable); the
+    // check keeps a row without an owner out of the log all the same.
+    std::erase_if(changes, [](const ChangeEvent &change) { return change.owner.isEmpty(); });
+    // Parents before children: a project before its tasks.
+    std::sort(changes.begin(), changes.end(),
+              [](const ChangeEvent &a, const ChangeEvent &b) { return a.path < b.path; });
+    changelog::record(m_db, m_origin, changes);
 }
 
 } // namespace velmo::server

@@ -19,13 +19,18 @@ class PgConnection;
 //     patches with their rows locked);
 //  3. the operations run in order against that working set, each checked and
 //     each with its own outcome: a refused or failing one changes nothing;
-//  4. what changed is written back in one statement per kind (upsert, delete).
+//  4. what changed is written back in one statement per kind (upsert, delete),
+//     and added to the change log (a row per document written or really removed).
 //
 // A fan-out of one change to fifty members' copies is thus a handful of round
 // trips to the database instead of a hundred and fifty.
 class DocumentBatch {
 public:
-    DocumentBatch(PgConnection &db, QString caller) : m_db(db), m_caller(std::move(caller)) {}
+    // origin: the requesting desktop's id, recorded with every change (see change_log.h).
+    DocumentBatch(PgConnection &db, QString caller, QString origin)
+        : m_db(db), m_caller(std::move(caller)), m_origin(std::move(origin))
+    {
+    }
 
     std::vector<DocumentOutcome> run(const std::vector<DocumentOperation> &operations);
 
@@ -45,6 +50,7 @@ private:
 
     PgConnection &m_db;
     const QString m_caller;
+    const QString m_origin;
     std::map<QString, Entry> m_working;  // by document path
     std::map<QString, bool> m_holdings;  // "department/project" -> the caller holds a copy
 };

@@ -37,10 +37,10 @@ std::vector<StoredDocument> listRows(PgPool &pool, const QStringList &collection
 
 } // namespace
 
-std::vector<DocumentOutcome> DocumentService::runBatch(const QString &caller,
+std::vector<DocumentOutcome> DocumentService::runBatch(const QString &caller, const QString &origin,
                                                        const std::vector<DocumentOperation> &operations)
 {
-    return m_pool.inTransaction([&](PgConnection &db) { return DocumentBatch(db, caller).run(operations); });
+    return m_pool.inTransaction([&](PgConnection &db) { return DocumentBatch(db, caller, origin).run(operations); });
 }
 
 std::vector<StoredDocument> DocumentService::list(const QString &caller, const QStringList &collection)

@@ -50,7 +50,9 @@ public:
     // Every operation in one transaction; each gets its own outcome. An
     // operation refused (permission) or failing on its document (not found)
     // changes nothing and leaves the others to commit.
-    std::vector<DocumentOutcome> runBatch(const QString &caller, const std::vector<DocumentOperation> &operations);
+    // origin: the requesting desktop's id, kept with the changes in the change log.
+    std::vector<DocumentOutcome> runBatch(const QString &caller, const QString &origin,
+                                          const std::vector<DocumentOperation> &operations);
 
     std::vector<StoredDocument> list(const QString &caller, const QStringList &collection);
     std::vector<StoredDocument> query(const QString &caller, const QStringList &collection, const QString &key,

@@ -1,9 +1,12 @@
 #include "http_api.h"
 
 #include "account_service.h"
+#include "change_event.h"
 #include "api_error.h"
 #include "document_paths.h"
 #include "document_service.h"
+#include "elastic_task_queue.h"
+#include "event_hub.h"
 #include "file_service.h"
 #include "pg_pool.h"
 #include "wire.h"
@@ -13,6 +16,9 @@
 #include <QDebug>
 
 #include <httplib.h>
+
+#include <algorithm>
+#include <optional>
 
 namespace velmo::server {
 
@@ -200,6 +206,49 @@ QCborMap outcomeMap(const DocumentOutcome &outcome)
     return ok;
 }
 
+// The requesting desktop's id: printable ASCII without spaces, or "" when absent.
+QString clientOrigin(const Request &req)
+{
+    const std::string origin = req.get_header_value("X-Velmo-Client");
+    const bool printable = std::all_of(origin.begin(), origin.end(), [](char c) { return c > 0x20 && c < 0x7f; });
+    if (!printable || origin.size() > std::size_t(HttpApi::kMaxOriginLength))
+        throw ApiError::invalid(QStringLiteral("X-Velmo-Client must be at most %1 printable characters without spaces")
+                                    .arg(HttpApi::kMaxOriginLength));
+    return QString::fromLatin1(origin.data(), qsizetype(origin.size()));
+}
+
+// Where a returning desktop resumes: Last-Event-ID, else ?after=, else nowhere.
+std::optional<qint64> resumePoint(const Request &req)
+{
+    std::string text;
+    if (req.has_header("Last-Event-ID"))
+        text = req.get_header_value("Last-Event-ID");
+    else if (req.has_param("after"))
+        text = req.get_param_value("after");
+    else
+        return std::nullopt;
+    bool ok = false;
+    const qint64 seq = QByteArray::fromStdString(text).toLongLong(&ok);
+    if (!ok || seq < 0 || text.empty() || text.front() == '+' || text.front() == ' ')
+        throw ApiError::invalid(QStringLiteral("The resume point must be a sequence number"));
+    return seq;
+}
+
+// Writes what the stream has, or a keep-alive once it has had nothing for a
+// while; false ends the response (the stream closed, or the desktop went away).
+bool pumpEvents(EventStream &stream, std::chrono::milliseconds keepAlive, httplib::DataSink &sink)
+{
+    const EventStream::Batch batch = stream.take(keepAlive);
+    if (batch.closed)
+        return false;
+    std::string out;
+    if (batch.items.empty())
+        out = sse::comment("keep-alive");
+    for (const EventStream::Item &item : batch.items)
+        out += *item.text;
+    return sink.write(out.data(), out.size());
+}
+
 QCborMap fileMap(const StoredFile &file)
 {
     return {{QStringLiteral("objectName"), file.objectName},
@@ -275,9 +324,10 @@ void HttpApi::install(httplib::Server &server)
         answer(res, [&] {
             const QCborMap in = body(req, reader);
             const QString caller = signedIn(req);
+            const QString origin = clientOrigin(req);
             const std::vector<DocumentOperation> operations = parseOperations(in);
             QCborArray results;
-            for (const DocumentOutcome &outcome : m_documents.runBatch(caller, operations))
+            for (const DocumentOutcome &outcome : m_documents.runBatch(caller, origin, operations))
                 results.append(outcomeMap(outcome));
             sendMap(res, {{QStringLiteral("results"), results}});
         });
@@ -311,6 +361,31 @@ void HttpApi::install(httplib::Server &server)
                         sendMap(res, documentsMap(m_documents.userProjects(caller, uid), true));
                     });
                 });
+
+    server.Get("/v1/events", [this](const Request &req, Response &res) {
+        answer(res, [&] {
+            const QString token = bearerToken(req);
+            const QString caller = m_accounts.authenticate(token);
+            const std::shared_ptr<EventStream> stream = m_events.subscribe(caller, token, resumePoint(req));
+            EventHub *events = &m_events;
+            const std::chrono::milliseconds keepAlive = events->keepAlive();
+            // The thread serving this connection stays with the stream: another
+            // takes its place for the other desktops' requests meanwhile.
+            auto longTask = std::make_shared<std::unique_ptr<ElasticTaskQueue::LongTask>>();
+            res.set_header("Cache-Control", "no-store");
+            res.set_chunked_content_provider(
+                "text/event-stream",
+                [stream, keepAlive, longTask](std::size_t, httplib::DataSink &sink) {
+                    if (!*longTask)
+                        *longTask = std::make_unique<ElasticTaskQueue::LongTask>();
+                    return pumpEvents(*stream, keepAlive, sink);
+                },
+                [events, stream, longTask](bool) {
+                    events->unsubscribe(stream);
+                    longTask->reset();
+                });
+        });
+    });
 
     server.Post("/v1/files", [this, signedIn](const Request &req, Response &res, const ContentReader &reader) {
         const qint64 limit = m_config.uploadLimitBytes;

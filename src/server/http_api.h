@@ -10,6 +10,7 @@ namespace velmo::server {
 
 class AccountService;
 class DocumentService;
+class EventHub;
 class FileService;
 class PgPool;
 
@@ -29,6 +30,12 @@ class PgPool;
 //   POST /v1/files/address             {objectName}             -> {address}
 //   POST /v1/files/metadata            {objectName}             -> {size, contentType}
 //   GET  /v1/files/<object>?token=T    the file's bytes, streamed
+//   GET  /v1/events[?after=SEQ]        the changes in the caller's tree as server-sent
+//                                      events, for as long as the connection lives;
+//                                      Last-Event-ID (or after) resumes after a change
+//
+// A batch's changes carry the "X-Velmo-Client" header of its request (the
+// desktop's id) as their origin.
 //
 // Every route but /health and file downloads wants "Authorization: Bearer <session token>".
 // Failures answer with their status and {error: kind, message, code?}.
@@ -37,10 +44,12 @@ public:
     static constexpr qint64 kMaxRequestBytes = 16 * 1024 * 1024;
     static constexpr qint64 kMaxDocumentBytes = 1024 * 1024;
     static constexpr int kMaxOperations = 1000;
+    static constexpr int kMaxOriginLength = 128;
 
     HttpApi(const ServerConfig &config, PgPool &pool, AccountService &accounts, DocumentService &documents,
-            FileService &files)
-        : m_config(config), m_pool(pool), m_accounts(accounts), m_documents(documents), m_files(files)
+            FileService &files, EventHub &events)
+        : m_config(config), m_pool(pool), m_accounts(accounts), m_documents(documents), m_files(files),
+          m_events(events)
     {
     }
 
@@ -52,6 +61,7 @@ private:
     AccountService &m_accounts;
     DocumentService &m_documents;
     FileService &m_files;
+    EventHub &m_events;
 };
 
 } // namespace velmo::server

@@ -1,5 +1,7 @@
 #include "account_service.h"
 #include "document_service.h"
+#include "elastic_task_queue.h"
+#include "event_hub.h"
 #include "file_service.h"
 #include "http_api.h"
 #include "pg_pool.h"
@@ -43,6 +45,8 @@ Settings:
   [database]  connection (libpq connection string), poolSize
   [google]    userInfoUrl (where Google access tokens are checked)
   [limits]    uploadBytes, sessionHours
+  [events]    maxStreams, maxStreamsPerUser, keepAliveSeconds,
+              sessionCheckSeconds
 
 Once it listens, the server prints "listening on <address>:<port>" on one line.
 SIGINT and SIGTERM stop it.
@@ -108,6 +112,17 @@ int main(int argc, char **argv)
                             std::chrono::duration_cast<std::chrono::seconds>(config.sessionLifetime));
     DocumentService documents(pool);
     FileService files(pool);
+    EventHub::Settings eventSettings;
+    eventSettings.maxStreams = config.maxEventStreams;
+    eventSettings.maxStreamsPerUser = config.maxEventStreamsPerUser;
+    eventSettings.keepAlive = config.eventKeepAlive;
+    eventSettings.sessionCheck = config.eventSessionCheck;
+    EventHub events(config.databaseConnection.toStdString(), pool, accounts, eventSettings);
+    try {
+        events.start();
+    } catch (const std::exception &error) {
+        return fail(QStringLiteral("cannot follow the change log: %1").arg(QString::fromUtf8(error.what()).trimmed()));
+    }
 
     std::unique_ptr<httplib::Server> server;
     if (config.usesTls())
@@ -118,7 +133,8 @@ int main(int argc, char **argv)
     if (!server->is_valid())
         return fail(QStringLiteral("cannot load the TLS certificate or key"));
     const int threads = config.threads;
-    server->new_task_queue = [threads] { return new httplib::ThreadPool(std::size_t(threads)); };
+    // threads serve ordinary requests; every open event stream adds one of its own.
+    server->new_task_queue = [threads] { return new ElasticTaskQueue(threads); };
     server->set_payload_max_length(std::size_t(std::max(config.uploadLimitBytes, HttpApi::kMaxRequestBytes)));
     server->set_read_timeout(30, 0);
     server->set_write_timeout(30, 0);
@@ -135,7 +151,7 @@ int main(int argc, char **argv)
         ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
         listening = socket;
     });
-    HttpApi api(config, pool, accounts, documents, files);
+    HttpApi api(config, pool, accounts, documents, files, events);
     api.install(*server);
 
     const std::string host = config.listenAddress.toStdString();
@@ -153,12 +169,15 @@ int main(int argc, char **argv)
     std::fflush(stdout);
 
     httplib::Server *running = server.get();
-    std::thread stopper([running, stopSignals] {
+    EventHub *hub = &events;
+    std::thread stopper([running, hub, stopSignals] {
         int received = 0;
         sigwait(&stopSignals, &received);
+        hub->stop(); // open streams end, so their threads can
         running->stop();
     });
     stopper.detach();
     server->listen_after_bind();
+    events.stop();
     return 0;
 }

@@ -155,6 +155,23 @@ bool PgConnection::isOpen() const
     return m_conn && PQstatus(m_conn) == CONNECTION_OK;
 }
 
+int PgConnection::socket() const
+{
+    return m_conn ? PQsocket(m_conn) : -1;
+}
+
+int PgConnection::takeNotifications()
+{
+    if (!PQconsumeInput(m_conn))
+        throw PgError(PQerrorMessage(m_conn), "", true);
+    int count = 0;
+    while (PGnotify *notification = PQnotifies(m_conn)) {
+        PQfreemem(notification);
+        ++count;
+    }
+    return count;
+}
+
 bool PgConnection::inTransaction() const
 {
     return m_conn && PQtransactionStatus(m_conn) != PQTRANS_IDLE;

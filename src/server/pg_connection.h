@@ -96,6 +96,12 @@ public:
     bool isOpen() const;
     bool inTransaction() const;
 
+    // For a connection that LISTENs: the socket to wait on, and, once it is
+    // readable, how many notifications arrived (all of them taken). Throws
+    // PgError(connectionLost) when the connection broke.
+    int socket() const;
+    int takeNotifications();
+
 private:
     pg_conn *m_conn;
 };

@@ -68,6 +68,28 @@ CREATE TABLE file_tokens (
     file_id text COLLATE "C" NOT NULL REFERENCES files (id) ON DELETE CASCADE
 );
 )sql",
+    // The change log: one row per document a committed batch wrote or removed,
+    // numbered in commit order, streamed to the owner's desktops and kept a day.
+    R"sql(
+CREATE TABLE change_events (
+    seq bigserial PRIMARY KEY,
+    owner text COLLATE "C" NOT NULL,
+    path text COLLATE "C" NOT NULL,
+    kind text NOT NULL CHECK (kind IN ('written', 'removed')),
+    origin text NOT NULL DEFAULT '',
+    data bytea,
+    changed_at timestamptz NOT NULL DEFAULT now()
+);
+CREATE INDEX change_events_owner ON change_events (owner, seq);
+CREATE INDEX change_events_changed_at ON change_events (changed_at);
+-- The newest sequence number pruning has removed: a desktop resuming before it
+-- has missed changes the log no longer holds.
+CREATE TABLE change_events_pruned (
+    single boolean PRIMARY KEY DEFAULT true CHECK (single),
+    through bigint NOT NULL
+);
+INSERT INTO change_events_pruned (through) VALUES (0);
+)sql",
 };
 
 // Any number; only this server takes it.

@@ -15,6 +15,7 @@ namespace velmo::server {
 //   [database]  connection (a libpq connection string), poolSize
 //   [google]    userInfoUrl
 //   [limits]    uploadBytes, sessionHours
+//   [events]    maxStreams, maxStreamsPerUser, keepAliveSeconds, sessionCheckSeconds
 struct ServerConfig {
     QString listenAddress = QStringLiteral("127.0.0.1");
     int port = 8470;
@@ -28,6 +29,13 @@ struct ServerConfig {
     QUrl googleUserInfoUrl = QUrl(QStringLiteral("https://openidconnect.googleapis.com/v1/userinfo"));
     qint64 uploadLimitBytes = 100LL * 1024 * 1024;
     std::chrono::hours sessionLifetime{24 * 30};
+    // Change event streams: how many this server carries (each holds a thread
+    // while it is open), how many one account may open, the keep-alive comment's
+    // period and how often open streams are checked against ended sessions.
+    int maxEventStreams = 2000;
+    int maxEventStreamsPerUser = 20;
+    std::chrono::seconds eventKeepAlive{15};
+    std::chrono::seconds eventSessionCheck{15};
 
     bool usesTls() const { return !tlsCertificate.isEmpty() && !tlsKey.isEmpty(); }
     bool listensOnLoopback() const;

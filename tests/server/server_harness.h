@@ -64,6 +64,8 @@ public:
     // SIGKILL, and waits until the process is gone.
     void kill();
     QByteArray output() const { return m_output; }
+    // The process id (a benchmark reads its memory and CPU time in /proc).
+    qint64 pid() const { return m_process.processId(); }
 
 private:
     QString m_configPath;

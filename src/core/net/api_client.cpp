@@ -1,5 +1,6 @@
 #include "net/api_client.h"
 
+#include "values/ids.h"
 #include "values/platform_error.h"
 
 #include <QCborValue>
@@ -31,7 +32,7 @@ PlatformError networkError(const QNetworkReply *reply)
 
 ApiClient::ApiClient(QUrl serverUrl, QString caFile, QObject *parent)
     : QObject(parent), m_serverUrl(std::move(serverUrl)), m_network(new QNetworkAccessManager(this)),
-      m_tls(QSslConfiguration::defaultConfiguration())
+      m_tls(QSslConfiguration::defaultConfiguration()), m_clientId(generateId())
 {
     const QString scheme = m_serverUrl.scheme();
     if (!m_serverUrl.isValid() || m_serverUrl.host().isEmpty()
@@ -51,6 +52,20 @@ ApiClient::ApiClient(QUrl serverUrl, QString caFile, QObject *parent)
 }
 
 ApiClient::~ApiClient() = default;
+
+void ApiClient::setSessionToken(const QString &token)
+{
+    if (token == m_token)
+        return;
+    m_token = token;
+    Q_EMIT sessionChanged();
+}
+
+void ApiClient::reportSessionRejected()
+{
+    if (hasSession())
+        Q_EMIT sessionRejected();
+}
 
 QUrl ApiClient::resolve(const QString &path) const
 {
@@ -74,6 +89,7 @@ QNetworkRequest ApiClient::request(const QString &route, const QUrlQuery *query)
     request.setRawHeader("Accept", kCbor);
     if (!m_token.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + m_token.toLatin1());
+    request.setRawHeader("X-Velmo-Client", m_clientId.toLatin1());
     return request;
 }
 
@@ -120,8 +136,8 @@ QCoro::Task<QCborMap> ApiClient::finish(QNetworkReply *started)
     if (message.isEmpty())
         message = QStringLiteral("The server answered %1").arg(status);
     const QString code = answer.value(QStringLiteral("code")).toString();
-    if (status == 401 && code == PlatformError::NotSignedIn && self && self->hasSession())
-        Q_EMIT self->sessionRejected();
+    if (status == 401 && code == PlatformError::NotSignedIn && self)
+        self->reportSessionRejected();
     if (kind.isEmpty()) // not one of ours: a proxy or a server that is not Velmo's
         throw PlatformError(status >= 500 ? PlatformError::Kind::Network : PlatformError::Kind::Internal, message);
     throw PlatformError(kindFromName(kind), message, code);

@@ -36,9 +36,15 @@ public:
     // The address of a path the server gave ("/v1/files/...").
     QUrl resolve(const QString &path) const;
 
-    void setSessionToken(const QString &token) { m_token = token; }
+    // A new token (or none, after sign-out) tells sessionChanged().
+    void setSessionToken(const QString &token);
     QString sessionToken() const { return m_token; }
     bool hasSession() const { return !m_token.isEmpty(); }
+
+    // This run's random id, sent with every request as X-Velmo-Client: the server
+    // names it as the origin of the changes those requests make, so this desktop
+    // can tell its own changes from others'.
+    const QString &clientId() const { return m_clientId; }
 
     // How long a request may go without any bytes moving.
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
@@ -52,16 +58,21 @@ public:
     QNetworkAccessManager *network() const { return m_network; }
     // Waits for a reply started elsewhere (an upload) and reads its answer like post() does.
     QCoro::Task<QCborMap> finish(QNetworkReply *reply);
+    // A reply read elsewhere (the change stream) was refused with 401: the session has ended.
+    void reportSessionRejected();
 
 Q_SIGNALS:
     // The server no longer accepts the session token (expired or revoked).
     void sessionRejected();
+    // The session token was set or cleared.
+    void sessionChanged();
 
 private:
     QUrl m_serverUrl;
     QNetworkAccessManager *m_network;
     QSslConfiguration m_tls;
     QString m_token;
+    const QString m_clientId;
     std::chrono::milliseconds m_timeout = kDefaultTimeout;
 };
 

@@ -12,6 +12,8 @@
 
 namespace velmo {
 
+class ChangeFeed;
+
 // A document found by a listing that spans several collections, with the path
 // that says where it lives (for a project: the department id is
 // path.segments()[3]).
@@ -83,6 +85,9 @@ public:
     // throws only when the data cannot be stored at all. By default update() is
     // started for every path and each is awaited.
     virtual QCoro::Task<WriteOutcomes> updateEach(QList<DocumentPath> paths, QVariantMap data);
+    // The changes other desktops make to the signed-in user's tree, or null when
+    // this store is the only writer (the embedded store).
+    virtual ChangeFeed *changeFeed() { return nullptr; }
 };
 
 } // namespace velmo

@@ -1,6 +1,8 @@
 #include "store/remote_document_store.h"
 
 #include "net/api_client.h"
+#include "net/change_stream.h"
+#include "store/change_feed.h"
 #include "values/cbor_codec.h"
 #include "values/ids.h"
 #include "values/platform_error.h"
@@ -142,7 +144,9 @@ void rowsFrom(const QCborMap &answer, RowSink &sink)
 
 } // namespace
 
-RemoteDocumentStore::RemoteDocumentStore(std::shared_ptr<ApiClient> api) : m_api(std::move(api))
+RemoteDocumentStore::RemoteDocumentStore(std::shared_ptr<ApiClient> api)
+    : m_api(std::move(api)), m_feed(std::make_unique<ChangeFeed>()),
+      m_stream(std::make_unique<ChangeStream>(m_api, m_feed.get()))
 {
     Q_ASSERT(m_api);
 }
@@ -274,6 +278,11 @@ QCoro::Task<> RemoteDocumentStore::queryRows(CollectionPath collection, QString 
 {
     QCoro::Task<QCborMap> answer = listing(QStringLiteral("/v1/documents/query"), queryRequest(collection, key, order));
     rowsFrom(co_await answer, *sink);
+}
+
+ChangeFeed *RemoteDocumentStore::changeFeed()
+{
+    return m_feed.get();
 }
 
 QCoro::Task<LocatedDocumentList> RemoteDocumentStore::listUserProjects(QString uid)

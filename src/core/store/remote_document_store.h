@@ -9,6 +9,8 @@
 namespace velmo {
 
 class ApiClient;
+class ChangeFeed;
+class ChangeStream;
 class DocumentBatch;
 
 // The document store of a Velmo team server. The server keeps the embedded
@@ -22,6 +24,9 @@ class DocumentBatch;
 // As on the embedded store, what was started first is applied first: a batch
 // goes out once the one before it has been answered, and a listing once every
 // batch started before it has been answered.
+//
+// While a session is open, the changes other desktops make to the user's tree
+// arrive on changeFeed() through the server's change stream.
 class RemoteDocumentStore : public DocumentStore {
 public:
     static constexpr int kMaxBatch = 500;
@@ -44,6 +49,8 @@ public:
     QCoro::Task<> listRows(CollectionPath collection, std::shared_ptr<RowSink> sink) override;
     QCoro::Task<> queryRows(CollectionPath collection, QString key, SortOrder order,
                             std::shared_ptr<RowSink> sink) override;
+    ChangeFeed *changeFeed() override;
+    ChangeStream *changeStream() const { return m_stream.get(); }
 
 private:
     // The answer of a listing route, once every batch started before it was answered.
@@ -55,6 +62,8 @@ private:
 
     const std::shared_ptr<ApiClient> m_api;
     std::shared_ptr<DocumentBatch> m_pending;
+    const std::unique_ptr<ChangeFeed> m_feed;
+    const std::unique_ptr<ChangeStream> m_stream;
 };
 
 } // namespace velmo

@@ -20,20 +20,40 @@ using RecordDecoder = Record (*)(QByteArrayView data, cbor::TextCache &texts);
 template<typename Record>
 class RecordCollector : public RowSink {
 public:
-    explicit RecordCollector(RecordDecoder<Record> decode) : m_decode(decode) {}
+    explicit RecordCollector(RecordDecoder<Record> decode, bool keepIds = false)
+        : m_decode(decode), m_keepIds(keepIds)
+    {
+    }
 
-    void expect(qsizetype rows) override { m_records.reserve(rows); }
+    void expect(qsizetype rows) override
+    {
+        m_records.reserve(rows);
+        if (m_keepIds)
+            m_ids.reserve(rows);
+    }
     void row(QByteArrayView id, QByteArrayView data) override
     {
-        Q_UNUSED(id);
+        if (m_keepIds)
+            m_ids.append(QString::fromUtf8(id));
         m_records.append(m_decode(data, m_texts));
     }
     QList<Record> take() { return std::move(m_records); }
+    // The documents' ids, in the records' order (kept only when asked for).
+    QList<QString> takeIds() { return std::move(m_ids); }
 
 private:
     const RecordDecoder<Record> m_decode;
+    const bool m_keepIds;
     cbor::TextCache m_texts;
     QList<Record> m_records;
+    QList<QString> m_ids;
+};
+
+// Records with the ids of the documents they were read from, in the same order.
+template<typename Record>
+struct IdentifiedRecords {
+    QList<QString> ids;
+    QList<Record> records;
 };
 
 // Every document of the collection as a record, ordered by id (as list()).
@@ -56,6 +76,18 @@ QCoro::Task<QList<Record>> queryRecords(std::shared_ptr<DocumentStore> store, Co
     QCoro::Task<> listing = store->queryRows(std::move(collection), std::move(key), order, sink);
     co_await listing;
     co_return sink->take();
+}
+
+// As queryRecords(), with each record's document id.
+template<typename Record>
+QCoro::Task<IdentifiedRecords<Record>> queryIdentifiedRecords(std::shared_ptr<DocumentStore> store,
+                                                              CollectionPath collection, QString key,
+                                                              SortOrder order, RecordDecoder<Record> decode)
+{
+    auto sink = std::make_shared<RecordCollector<Record>>(decode, true);
+    QCoro::Task<> listing = store->queryRows(std::move(collection), std::move(key), order, sink);
+    co_await listing;
+    co_return IdentifiedRecords<Record>{sink->takeIds(), sink->take()};
 }
 
 } // namespace velmo

@@ -16,6 +16,7 @@
 #include <QDesktopServices>
 
 #include <exception>
+#include <utility>
 
 namespace velmo {
 
@@ -106,6 +107,8 @@ QCoro::Task<> AssetsController::loadAssets(std::shared_ptr<AssetsController> sel
     self->m_assets.set(std::move(assets));
     self->m_loading = false;
     self->notifyObservers();
+    for (const ChangeEvent &event : std::exchange(self->m_heldChanges, {}))
+        self->applyAssetChange(event);
 }
 
 // ----- writes -----

@@ -5,6 +5,7 @@
 #include "values/paths.h"
 #include "state/controller.h"
 #include "state/rx.h"
+#include "store/change_event.h"
 
 #include <QCoroTask>
 #include <QStringList>
@@ -82,6 +83,12 @@ public:
     QCoro::Task<> editCategoryName(QString newName, QString oldName);
     // Removes the asset from every member's copy; its stored file stays.
     QCoro::Task<> deleteProjectAsset(QString assetID);
+    // Applies an asset written into (or removed from) the open project's copy
+    // elsewhere: it takes its place by creation time (newest first), or is
+    // replaced in place when that did not change; its category joins the
+    // choices. Changes arriving while the assets load are applied after.
+    void applyChange(const ChangeEvent &event);
+
     // Hands the asset's address to the system when it is one the system may open
     // (web and mail addresses, this machine's stored files); false otherwise.
     bool openAsset(const Asset &asset) const;
@@ -122,6 +129,7 @@ private:
     OpenProject openProject() const;
     void addCategory(const QString &category);
     void moveToTop(Asset asset);
+    void applyAssetChange(const ChangeEvent &event);
 
     std::shared_ptr<ProjectController> m_projects;
     RxList<Asset> m_assets;
@@ -133,6 +141,7 @@ private:
     quint64 m_loadGeneration = 0;
     quint64 m_uploadSerial = 0;
     int m_pendingWrites = 0;
+    QList<ChangeEvent> m_heldChanges;
 };
 
 } // namespace velmo

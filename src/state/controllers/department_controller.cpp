@@ -1,5 +1,7 @@
 #include "controllers/department_controller.h"
 
+#include "controllers/change_place.h"
+
 #include "controllers/profile_controller.h"
 #include "controllers/shared_projects_controller.h"
 #include "controllers/title_search.h"
@@ -100,6 +102,23 @@ QCoro::Task<> DepartmentController::getDepartmentInfo(QString uid, QString depar
     } catch (const std::exception &) {
         // Reported nowhere: the heading keeps the department shown before.
     }
+}
+
+void DepartmentController::applyChange(const ChangeEvent &event)
+{
+    const ChangePlace place = ChangePlace::of(event.path);
+    if (place.level != ChangePlace::Level::Department)
+        return;
+    if (event.kind == ChangeEvent::Kind::Written
+        && m_currentDepartment().departmentId.value_or(QString()) == place.departmentId) {
+        Department department = Department::fromSnap(event.document);
+        if (!department.departmentId || department.departmentId->isEmpty())
+            department.departmentId = place.departmentId;
+        m_currentDepartment = department;
+    }
+    if (!m_departmentSearchText().isEmpty())
+        getSearchedDepartments();
+    notifyObservers();
 }
 
 } // namespace velmo

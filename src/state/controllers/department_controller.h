@@ -3,6 +3,7 @@
 #include "models/department.h"
 #include "state/controller.h"
 #include "state/rx.h"
+#include "store/change_event.h"
 
 #include <QCoroTask>
 
@@ -50,6 +51,11 @@ public:
     // keeps the former value. A department the tree does not hold (the creator's
     // department of a project shared with the user) reads as "Shared with me".
     QCoro::Task<> getDepartmentInfo(QString uid, QString departmentId);
+
+    // Applies a change made elsewhere to one of the signed-in user's departments:
+    // the open department's heading follows it, and the search matches again
+    // (after the profile's list has taken the change).
+    void applyChange(const ChangeEvent &event);
 
 private:
     Rx<Department> m_currentDepartment;

@@ -192,9 +192,17 @@ QCoro::Task<> NotesController::loadComments(std::shared_ptr<NotesController> sel
         const CollectionPath collection = paths::comments(self->m_projects->ownerUid()(),
                                                           self->m_projects->departmentId()(),
                                                           self->m_projects->projectId()());
-        QCoro::Task<QList<Comment>> listing =
-            queryRecords<Comment>(store, collection, u"createdAt"_s, SortOrder::Ascending, &Comment::fromCbor);
-        notes = co_await listing;
+        QCoro::Task<IdentifiedRecords<Comment>> listing = queryIdentifiedRecords<Comment>(
+            store, collection, u"createdAt"_s, SortOrder::Ascending, &Comment::fromCbor);
+        IdentifiedRecords<Comment> read = co_await listing;
+        notes = std::move(read.records);
+        // Kept by id, so a change from another desktop can be placed.
+        QHash<QString, Comment> stored;
+        stored.reserve(notes.size());
+        for (qsizetype i = 0; i < notes.size(); ++i)
+            stored.insert(read.ids.at(i), notes.at(i));
+        if (generation == self->m_generation)
+            self->m_storedNotes = std::move(stored);
     } catch (const std::exception &) {
         if (generation == self->m_generation)
             self->m_loadState = LoadState::Failed;
@@ -205,6 +213,8 @@ QCoro::Task<> NotesController::loadComments(std::shared_ptr<NotesController> sel
         co_return;
     self->m_comments.set(std::move(notes));
     self->m_loadState = LoadState::Loaded;
+    for (const ChangeEvent &event : std::exchange(self->m_heldChanges, {}))
+        self->applyNoteChange(event);
 }
 
 // ----- posting -----

@@ -6,6 +6,7 @@
 #include "models/notes_filter.h"
 #include "state/controller.h"
 #include "state/rx.h"
+#include "store/change_event.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -93,6 +94,11 @@ public:
     // addresses had arrived and the error snack bar is shown.
     QCoro::Task<> addNewCommentFile(QString comment, QDateTime createdAt, QStringList files, QString username);
 
+    // Applies a note written into (or removed from) the open project's copy
+    // elsewhere: a new note takes its place by creation time, a known one is
+    // replaced in place. Changes arriving while the notes load are applied after.
+    void applyChange(const ChangeEvent &event);
+
     // Posts whose member writes were started and have not all finished yet.
     int pendingWrites() const { return m_pendingWrites; }
 
@@ -119,6 +125,7 @@ private:
     void setFileUrl(FilePost &post, int order, const QString &name, const QString &url);
     void writeFailed();
     void projectOpened();
+    void applyNoteChange(const ChangeEvent &event);
 
     std::shared_ptr<ProjectController> m_projects;
     std::shared_ptr<ProfileController> m_profile;
@@ -135,6 +142,9 @@ private:
     // Bumped by every reload, so that a note posted before it is no longer edited in place.
     quint64 m_generation = 0;
     int m_pendingWrites = 0;
+    // The note each stored document of the open copy shows, by document id.
+    QHash<QString, Comment> m_storedNotes;
+    QList<ChangeEvent> m_heldChanges;
 };
 
 } // namespace velmo

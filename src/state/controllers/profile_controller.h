@@ -5,6 +5,7 @@
 #include "models/user.h"
 #include "state/controller.h"
 #include "state/rx.h"
+#include "store/change_event.h"
 
 #include <QCoroTask>
 
@@ -76,6 +77,11 @@ public:
     // occurrence, then the fixed choices.
     static QList<QString> categoryChoicesFor(const QList<Project> &projects);
 
+    // Applies a change made elsewhere to the signed-in user's document, one of
+    // their departments, or a project of the department whose projects are
+    // listed: changed in place, added in its order, or removed.
+    void applyChange(const ChangeEvent &event);
+
 private:
     Rx<User> m_currentUser;
     Rx<bool> m_projectsLoading{false};
@@ -87,6 +93,8 @@ private:
     RxList<QString> m_categoryChoices;
     Rx<QString> m_selectedProjectCategory{QString()};
     Rx<QString> m_profileUid{QString()};
+    // The department departmentProjects was last loaded for.
+    QString m_projectsDepartment;
 };
 
 } // namespace velmo

@@ -52,6 +52,7 @@ QCoro::Task<> ProfileController::getDepartmentProjects(QString departmentId)
 {
     auto self = shared_from_this();
     m_projectsLoading = true;
+    m_projectsDepartment = departmentId;
     m_departmentProjects.clear();
     m_categoryChoices.clear();
     try {

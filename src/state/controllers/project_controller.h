@@ -9,6 +9,7 @@
 #include "models/user.h"
 #include "state/controller.h"
 #include "state/rx.h"
+#include "store/change_event.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -189,6 +190,8 @@ Q_SIGNALS:
     void projectOpenFailed();
     // getProjectTasks has filled the three task lists (or left them empty after a failure).
     void taskListsReloaded();
+    // A change made elsewhere changed, added, removed or moved one task of the lists.
+    void taskListsChanged();
 
 private:
     Rx<QString> m_ownerUid{QString()};
@@ -234,6 +237,25 @@ private:
                                            Task task);
     QCoro::Task<> changeStatus(QString taskID, Task task, TaskStatus status, TaskStatus newStatus,
                                std::optional<QVariantList> requiredDeliverables, QString failureMessage);
+
+public:
+    // ----- changes made elsewhere -----
+
+    // Applies a change another desktop made to the signed-in user's tree when it
+    // concerns the open project: its document (written; a removal is the
+    // caller's to tell, see LiveChanges), one task (changed in place, added
+    // at the end of its list, removed, or moved to the end of another list) or one
+    // member entry. Applying a change that is shown already changes nothing.
+    // Changes arriving while a list loads are applied once it is in.
+    void applyChange(const ChangeEvent &event);
+
+private:
+    void applyTaskChange(const ChangeEvent &event);
+    void applyMemberChange(const ChangeEvent &event);
+    void applyHeldChanges();
+    QList<ChangeEvent> m_heldTaskChanges;
+    QList<ChangeEvent> m_heldMemberChanges;
+    int m_memberLoads = 0;
 
 public:
     // ----- deliverables -----

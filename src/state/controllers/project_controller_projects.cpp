@@ -181,11 +181,14 @@ QCoro::Task<> ProjectController::getProjectMembers()
     const QString department = m_departmentId();
     const QString project = m_projectId();
     m_projectMembers.clear();
+    ++m_memberLoads;
     try {
         auto store = platform().store;
         const DocumentList docs = co_await store->list(paths::members(owner, department, project));
-        if (owner != m_ownerUid() || department != m_departmentId() || project != m_projectId())
+        if (owner != m_ownerUid() || department != m_departmentId() || project != m_projectId()) {
+            --m_memberLoads;
             co_return;
+        }
         QList<Entry> members;
         members.reserve(docs.size());
         for (const Document &doc : docs)
@@ -194,6 +197,8 @@ QCoro::Task<> ProjectController::getProjectMembers()
     } catch (const std::exception &) {
         // Reported nowhere: the list stays empty.
     }
+    --m_memberLoads;
+    applyHeldChanges();
 }
 
 } // namespace velmo

@@ -247,6 +247,7 @@ QCoro::Task<> ProjectController::getProjectTasks()
     }
     --m_taskListLoads;
     Q_EMIT taskListsReloaded();
+    applyHeldChanges();
 }
 
 QCoro::Task<> ProjectController::addNewTask(Task task, TaskStatus status)

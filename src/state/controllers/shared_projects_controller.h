@@ -3,9 +3,11 @@
 #include "models/project.h"
 #include "state/controller.h"
 #include "state/rx.h"
+#include "store/change_event.h"
 
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 
 #include <memory>
 
@@ -37,8 +39,15 @@ public:
     // Reloads sharedProjects for the user with this uid. A failed read leaves the list empty.
     QCoro::Task<> getSharedProjects(QString uid);
 
+    // Applies a change made elsewhere to the tree last read: a project copy
+    // written under a department the user does not hold joins the list in its
+    // order (or is replaced there); a removed one leaves it.
+    void applyChange(const ChangeEvent &event);
+
 private:
     RxList<SharedProject> m_sharedProjects;
+    QString m_uid;
+    QSet<QString> m_ownDepartments;
     Rx<bool> m_sharedLoading{false};
 };
 

@@ -29,6 +29,8 @@ public:
     virtual bool back() = 0;
     // Leaves every screen and opens the route's screen alone.
     virtual void replaceAll(const QString &route, const QVariantMap &args = {}) = 0;
+    // Whether a screen of the route is open (on top or under others).
+    virtual bool shows(const QString &route) const = 0;
 };
 
 // The registered navigation, or null (a warning is printed) when none is registered.

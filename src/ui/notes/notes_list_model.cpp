@@ -16,6 +16,11 @@ NotesListModel::NotesListModel(std::shared_ptr<NotesController> controller, QObj
     m_controller->notesSearchText().observe(this, requery);
     m_controller->notesFilter().observe(this, requery);
     connect(m_controller.get(), &NotesController::noteChanged, this, &NotesListModel::noteChanged);
+    // Only a note posted here scrolls the list; one arriving from elsewhere leaves it where it is.
+    connect(m_controller.get(), &NotesController::notePosted, this, [this] {
+        if (m_source.size() > 1)
+            Q_EMIT noteAppended();
+    });
     m_query = currentQuery();
     m_source = m_controller->comments().value();
     m_notes.resize(m_source.size());
@@ -147,8 +152,6 @@ void NotesListModel::sync()
     beginInsertRows(QModelIndex(), first, first + int(added.size()) - 1);
     m_shown.append(added);
     endInsertRows();
-    if (oldCount > 0)
-        Q_EMIT noteAppended();
 }
 
 void NotesListModel::noteChanged(int index)

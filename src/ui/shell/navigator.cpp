@@ -120,6 +120,15 @@ void Navigator::replaceAll(const QString &route, const QVariantMap &args)
     Q_EMIT currentChanged(route);
 }
 
+bool Navigator::shows(const QString &route) const
+{
+    for (const Entry &entry : m_entries) {
+        if (entry.page && entry.route == route)
+            return true;
+    }
+    return false;
+}
+
 QString Navigator::currentRoute() const
 {
     for (auto it = m_entries.crbegin(); it != m_entries.crend(); ++it) {

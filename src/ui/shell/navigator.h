@@ -51,6 +51,7 @@ public:
     // Leaves every screen and opens the route's screen alone.
     void replaceAll(const QString &route, const QVariantMap &args = {}) override;
 
+    bool shows(const QString &route) const override;
     QString currentRoute() const;
     QWidget *currentPage() const;
     int depth() const;

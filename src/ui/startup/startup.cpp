@@ -5,6 +5,7 @@
 #include "config/deployment_settings.h"
 #include "config/preferences.h"
 #include "controllers/auth_controller.h"
+#include "controllers/live_changes.h"
 #include "files/image_cache.h"
 #include "files/private_files.h"
 #include "kit/fonts.h"
@@ -15,6 +16,7 @@
 #include "startup/my_app.h"
 #include "state/platform.h"
 #include "state/service_locator.h"
+#include "store/change_feed.h"
 #include "values/platform_error.h"
 
 #include <QApplication>
@@ -125,6 +127,9 @@ std::unique_ptr<MyApp> startRoot(std::shared_ptr<Platform> platform)
 {
     auto preferences = platform->preferences;
     auto authClient = platform->auth;
+    // A team server tells the changes other desktops make; the screens follow them.
+    if (ChangeFeed *feed = platform->store->changeFeed())
+        ServiceLocator::instance().put(std::make_shared<LiveChanges>(feed), true);
     ServiceLocator::instance().put(std::move(platform), true);
     auto auth = ServiceLocator::instance().put(std::make_shared<AuthController>(), true);
     auto root = std::make_unique<MyApp>(std::move(preferences));

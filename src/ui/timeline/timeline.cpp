@@ -128,6 +128,7 @@ Timeline::Timeline(QWidget *parent)
     if (m_projects) {
         m_projects->currentProject().observe(this, [this] { updateHeading(); });
         connect(m_projects.get(), &ProjectController::taskListsReloaded, this, &Timeline::followTaskLists);
+        connect(m_projects.get(), &ProjectController::taskListsChanged, this, &Timeline::followTaskLists);
         connect(m_gantt.get(), &GanttChartController::settled, this, [this] {
             if (m_followWhenSettled)
                 followTaskLists();

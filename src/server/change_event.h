@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <string>
+
+namespace velmo::server {
+
+// One row of the change log: a document of one user's tree written or removed
+// by a committed batch.
+struct ChangeEvent {
+    qint64 seq = 0;
+    QString owner;       // the uid whose tree holds the document
+    QString path;        // the document's path
+    bool removed = false;
+    QString origin;      // the X-Velmo-Client of the request that made it, or ""
+    QByteArray document; // the stored CBOR map after the write (empty when removed)
+};
+
+// The text/event-stream forms a desktop reads.
+namespace sse {
+
+// "id: <seq>\nevent: change\ndata: {path, kind, origin, document}\n\n"; the
+// document travels as the base64 of its stored CBOR map.
+std::string change(const ChangeEvent &event);
+// "id: <seq>\nevent: reset\ndata: {}\n\n": the desktop reloads what it shows.
+std::string reset(qint64 seq);
+// ": <text>\n\n", which readers skip.
+std::string comment(const std::string &text);
+
+} // namespace sse
+
+} // namespace velmo::server

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "change_event.h"
+
+#include <chrono>
+#include <vector>
+
+namespace velmo::server {
+
+class PgConnection;
+
+// The change log in PostgreSQL (table change_events): what every committed batch
+// wrote or removed, numbered by one sequence across all servers, and the channel
+// that wakes the servers when rows are added.
+//
+// Rows are numbered in commit order: a batch takes one lock just before it adds
+// its rows and keeps it until it commits, so any reader that sees row n also sees
+// every committed row below n, and a reader's "everything after n" never misses
+// a row that commits later. (PostgreSQL orders the commits of notifying
+// transactions on its own lock too, so the extra wait is small.)
+namespace changelog {
+
+inline constexpr const char *kChannel = "velmo_changes";
+
+// Inside the batch's transaction, after its writes: adds one row per change, in
+// the order given, and notifies the channel (delivered when the transaction commits).
+void record(PgConnection &db, const QString &origin, const std::vector<ChangeEvent> &changes);
+
+// Rows after seq, every owner, in order; at most limit of them.
+std::vector<ChangeEvent> readAfter(PgConnection &db, qint64 after, int limit);
+// One owner's rows with after < seq <= through, in order; at most limit of them.
+std::vector<ChangeEvent> readOwner(PgConnection &db, const QString &owner, qint64 after, qint64 through, int limit);
+
+// The newest number a committed row may carry (pruned rows included).
+qint64 newest(PgConnection &db);
+// The newest number pruning has removed (0 when none).
+qint64 prunedThrough(PgConnection &db);
+// Removes rows older than keep; returns how many.
+qint64 prune(PgConnection &db, std::chrono::hours keep);
+
+} // namespace changelog
+
+} // namespace velmo::server
