@@ -1,9 +1,9 @@
 // A thousand desktops following their changes on one server (needs VELMO_TEST_PG,
 // a libpq connection string of a cluster where databases may be created):
 //
-//   1,000 accounts, each with one event stream open on one velmo-server; a
-//   writer sends 50 batches a second for 30 s, each replacing a task in the tree
-//   of one account (round robin over the accounts, so every stream gets some).
+//   1,000 accounts, each with one event stream open on one velmo-server; eight
+//   writers send 50 batches a second between them for 30 s, each replacing a
+//   task in the tree of one account (spread evenly, so every stream gets some).
 //
 // It prints the server's resident memory (idle, with the streams open, at the
 // end), its CPU time over the writing, its threads, the delay from a write being
@@ -126,14 +126,16 @@ struct Sent {
     std::atomic<int> failures{0};
 };
 
-void writeFor(const QUrl &server, const Options &options, Sent &sent, const QElapsedTimer &clock)
+// Writer `writer` of `writers` sends writes writer, writer + writers, ...: a
+// write that takes long does not hold back the ones due after it.
+void writeFor(const QUrl &server, const Options &options, Sent &sent, const QElapsedTimer &clock, qint64 startNs,
+              int writer, int writers)
 {
     httplib::Client client(server.host().toStdString(), server.port());
     client.set_keep_alive(true);
     const int total = options.rate * options.seconds;
     const qint64 spacingNs = 1000000000LL / options.rate;
-    const qint64 startNs = clock.nsecsElapsed();
-    for (int k = 0; k < total; ++k) {
+    for (int k = writer; k < total; k += writers) {
         // Paced by the clock: write k goes out at start + k / rate.
         const qint64 dueNs = startNs + k * spacingNs;
         while (clock.nsecsElapsed() < dueNs)
@@ -261,10 +263,15 @@ int main(int argc, char **argv)
     }
 
     const qint64 writingStartMs = clock.elapsed();
-    std::thread writer([&] { writeFor(server.url(), options, sent, clock); });
+    constexpr int kWriters = 8;
+    std::vector<std::thread> writers;
+    const qint64 startNs = clock.nsecsElapsed();
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([&, w] { writeFor(server.url(), options, sent, clock, startNs, w, kWriters); });
     const int total = options.rate * options.seconds;
     processEventsUntil([&] { return sent.count.load() == total; }, options.seconds * 1000 * 4);
-    writer.join();
+    for (std::thread &writer : writers)
+        writer.join();
     const qint64 writingMs = clock.elapsed() - writingStartMs;
     const ProcessSample written = sample(server.pid());
     // Whatever is still on its way.
@@ -273,8 +280,11 @@ int main(int argc, char **argv)
     int lost = 0;
     int extra = 0;
     for (int i = 0; i < options.clients; ++i) {
-        const std::vector<QString> &want = sent.paths[std::size_t(i)];
-        const std::vector<QString> &got = received[std::size_t(i)];
+        // Order is checked by sequence number above; writers run side by side.
+        std::vector<QString> want = sent.paths[std::size_t(i)];
+        std::vector<QString> got = received[std::size_t(i)];
+        std::sort(want.begin(), want.end());
+        std::sort(got.begin(), got.end());
         if (got != want) {
             lost += int(std::count_if(want.begin(), want.end(),
                                       [&](const QString &p) { return std::find(got.begin(), got.end(), p) == got.end(); }));

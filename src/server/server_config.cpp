@@ -51,18 +51,27 @@ std::optional<QString> ServerConfig::load(const QString &path, ServerConfig &con
     config.googleUserInfoUrl = QUrl(userInfo, QUrl::StrictMode);
     const auto upload = number("limits/uploadBytes", config.uploadLimitBytes, 1, qint64(1) << 40);
     const auto hours = number("limits/sessionHours", config.sessionLifetime.count(), 1, 24 * 3650);
-    const auto streams = number("events/maxStreams", config.maxEventStreams, 1, 100000);
-    const auto streamsPerUser = number("events/maxStreamsPerUser", config.maxEventStreamsPerUser, 1, 1000);
-    const auto keepAlive = number("events/keepAliveSeconds", config.eventKeepAlive.count(), 1, 300);
-    const auto sessionCheck = number("events/sessionCheckSeconds", config.eventSessionCheck.count(), 1, 3600);
-    if (!streams)
-        return QStringLiteral("events/maxStreams must be a number from 1 to 100000");
-    if (!streamsPerUser)
-        return QStringLiteral("events/maxStreamsPerUser must be a number from 1 to 1000");
-    if (!keepAlive)
-        return QStringLiteral("events/keepAliveSeconds must be a number from 1 to 300");
-    if (!sessionCheck)
-        return QStringLiteral("events/sessionCheckSeconds must be a number from 1 to 3600");
+    struct Ranged {
+        const char *key;
+        qint64 value;
+        qint64 low;
+        qint64 high;
+    };
+    Ranged events[] = {
+        {"events/maxStreams", config.maxEventStreams, 1, 100000},
+        {"events/maxStreamsPerUser", config.maxEventStreamsPerUser, 1, 1000},
+        {"events/keepAliveSeconds", config.eventKeepAlive.count(), 1, 300},
+        {"events/sessionCheckSeconds", config.eventSessionCheck.count(), 1, 3600},
+    };
+    for (Ranged &setting : events) {
+        const auto value = number(setting.key, setting.value, setting.low, setting.high);
+        if (!value)
+            return QStringLiteral("%1 must be a number from %2 to %3")
+                .arg(QLatin1String(setting.key))
+                .arg(setting.low)
+                .arg(setting.high);
+        setting.value = *value;
+    }
     if (!port)
         return QStringLiteral("server/port must be a number from 0 to 65535");
     if (!threads)
@@ -78,10 +87,10 @@ std::optional<QString> ServerConfig::load(const QString &path, ServerConfig &con
     config.poolSize = int(*pool);
     config.uploadLimitBytes = *upload;
     config.sessionLifetime = std::chrono::hours(*hours);
-    config.maxEventStreams = int(*streams);
-    config.maxEventStreamsPerUser = int(*streamsPerUser);
-    config.eventKeepAlive = std::chrono::seconds(*keepAlive);
-    config.eventSessionCheck = std::chrono::seconds(*sessionCheck);
+    config.maxEventStreams = int(events[0].value);
+    config.maxEventStreamsPerUser = int(events[1].value);
+    config.eventKeepAlive = std::chrono::seconds(events[2].value);
+    config.eventSessionCheck = std::chrono::seconds(events[3].value);
     return std::nullopt;
 }
 
