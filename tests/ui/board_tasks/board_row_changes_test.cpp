@@ -50,8 +50,15 @@ class BoardRowChanges : public Board, public ::testing::WithParamInterface<RowCh
 
 Task edited()
 {
-    Task t = Task::fromMap(TasksFixture::taskDoc(s("t36"), s("Lens, polished"), s("todo")));
+    Task t;
+    t.taskTitle = s("Lens, polished");
     t.taskDescription = s("Polished until the edge holds no scratch at all, then coated twice");
+    t.phase = s("Optical Design");
+    t.pilot = s("Mia");
+    t.copilot = s("Yuri");
+    t.startDate = s("2030/1/2");
+    t.endDate = s("2030/2/3");
+    t.priorityLevel = 2;
     return t;
 }
 

@@ -135,11 +135,11 @@ TEST_F(ChartOnScreen, WhatIsDrawnIsWhatAPressHits)
     EXPECT_FALSE(bars()->hitTest(outside).part.has_value());
 }
 
-// A colour laid over the screen's background, as the grid shows it.
-QColor overBackground(const QColor &colour)
+// A colour laid over another (the screen's background unless given), as the grid shows it.
+QColor overBackground(const QColor &colour, const QColor &below = gantt::screenBackground)
 {
     QImage pixel(1, 1, QImage::Format_RGB32);
-    pixel.fill(gantt::screenBackground);
+    pixel.fill(below);
     QPainter p(&pixel);
     p.fillRect(QRect(0, 0, 1, 1), colour);
     p.end();
@@ -147,7 +147,7 @@ QColor overBackground(const QColor &colour)
 }
 
 // Every day column in view has its colour from the top of the grid to its
-// bottom, with its border at its right edge, also after scrolling sideways by
+// bottom, with its border laid over it at its right edge, also after scrolling sideways by
 // part of a day.
 TEST_F(ChartOnScreen, TheGridColoursEveryDayColumnDownToTheBottom)
 {
@@ -171,7 +171,7 @@ TEST_F(ChartOnScreen, TheGridColoursEveryDayColumnDownToTheBottom)
             const int border = qRound((i + 1) * dw - offset - 1);
             for (int y : {0, grid->height() / 2, grid->height() - 1}) {
                 EXPECT_EQ(image.pixelColor(centre, y), fill) << day.toString(Qt::ISODate).toStdString() << " y " << y;
-                EXPECT_EQ(image.pixelColor(border, y), overBackground(gantt::gridLine))
+                EXPECT_EQ(image.pixelColor(border, y), overBackground(gantt::gridLine, fill))
                     << day.toString(Qt::ISODate).toStdString() << " y " << y;
             }
             ++columns;
