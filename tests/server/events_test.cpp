@@ -84,6 +84,7 @@ protected:
     static test::RemoteDesktop &desktop(const char *uid) { return *s_desktops->at(QString::fromUtf8(uid)); }
     static RemoteDocumentStore &store(const char *uid) { return *desktop(uid).store; }
     static QString token(const char *uid) { return desktop(uid).api->sessionToken(); }
+    static QString origin(const char *uid) { return desktop(uid).api->clientId(); }
 
     // A stream, once the server has answered it (a status, and for a stream its first line).
     static std::unique_ptr<test::SseReader> open(const QUrl &server, const QString &sessionToken,
@@ -180,7 +181,8 @@ struct Change {
     const char *kind;
     const char *key; // a key of the document as written, and its value
     const char *value;
-    const char *origin;
+    // The X-Velmo-Client of the request that made the change: every desktop's store sends its own.
+    QString origin;
 };
 
 TEST_F(EventStreams, EveryKindOfChangeReachesTheOtherServerInOrder)
@@ -201,35 +203,35 @@ TEST_F(EventStreams, EveryKindOfChangeReachesTheOtherServerInOrder)
                                                        {QStringLiteral("status"), QStringLiteral("todo")}}));
              return path.toString();
          },
-         "written", "taskTitle", "Draft", ""},
+         "written", "taskTitle", "Draft", origin("bob")},
         {"task moved by a member", "alice",
          [&] {
              const DocumentPath path = paths::tasks(alice, kDept, kProject).document(QStringLiteral("t1"));
              test::runTask(store("bob").update(path, {{QStringLiteral("status"), QStringLiteral("inProgress")}}));
              return path.toString();
          },
-         "written", "status", "inProgress", ""},
+         "written", "status", "inProgress", origin("bob")},
         {"task removed by a member", "alice",
          [&] {
              const DocumentPath path = paths::tasks(alice, kDept, kProject).document(QStringLiteral("t2"));
              test::runTask(store("bob").remove(path));
              return path.toString();
          },
-         "removed", nullptr, nullptr, ""},
+         "removed", nullptr, nullptr, origin("bob")},
         {"note added by a member", "alice",
          [&] {
              const CollectionPath notes = paths::comments(alice, kDept, kProject);
              const QString id = test::runTask(store("bob").add(notes, {{QStringLiteral("comment"), QStringLiteral("Ship it")}}));
              return notes.document(id).toString();
          },
-         "written", "comment", "Ship it", ""},
+         "written", "comment", "Ship it", origin("bob")},
         {"asset renamed by a member", "alice",
          [&] {
              const DocumentPath path = paths::assets(alice, kDept, kProject).document(QStringLiteral("a1"));
              test::runTask(store("bob").update(path, {{QStringLiteral("name"), QStringLiteral("plan-v2.pdf")}}));
              return path.toString();
          },
-         "written", "name", "plan-v2.pdf", ""},
+         "written", "name", "plan-v2.pdf", origin("bob")},
         {"task written by a desktop that names itself", "alice",
          [&] {
              const QString path = taskOf(alice, QStringLiteral("t3")).toString();
@@ -237,7 +239,7 @@ TEST_F(EventStreams, EveryKindOfChangeReachesTheOtherServerInOrder)
                         {{QStringLiteral("taskTitle"), QStringLiteral("Review")}});
              return path;
          },
-         "written", "taskTitle", "Review", "desk-7f3a"},
+         "written", "taskTitle", "Review", QStringLiteral("desk-7f3a")},
         {"member copy created", "carol",
          [&] {
              const DocumentPath path = paths::project(carol, kDept, kProject);
@@ -245,14 +247,14 @@ TEST_F(EventStreams, EveryKindOfChangeReachesTheOtherServerInOrder)
                                                          {QStringLiteral("title"), QStringLiteral("Launch")}}));
              return path.toString();
          },
-         "written", "title", "Launch", ""},
+         "written", "title", "Launch", origin("alice")},
         {"member copy removed", "carol",
          [&] {
              const DocumentPath path = paths::project(carol, kDept, kProject);
              test::runTask(store("alice").remove(path));
              return path.toString();
          },
-         "removed", nullptr, nullptr, ""},
+         "removed", nullptr, nullptr, origin("alice")},
     };
 
     std::map<QString, std::vector<const Change *>> expected;
@@ -277,7 +279,7 @@ TEST_F(EventStreams, EveryKindOfChangeReachesTheOtherServerInOrder)
             const QJsonObject json = event.json();
             EXPECT_EQ(json.value(QStringLiteral("path")).toString(), expectedPaths.at(uid).at(qsizetype(i)));
             EXPECT_EQ(json.value(QStringLiteral("kind")).toString(), QString::fromUtf8(change.kind));
-            EXPECT_EQ(json.value(QStringLiteral("origin")).toString(), QString::fromUtf8(change.origin));
+            EXPECT_EQ(json.value(QStringLiteral("origin")).toString(), change.origin);
             if (change.key)
                 EXPECT_EQ(event.document().value(QString::fromUtf8(change.key)).toString(), QString::fromUtf8(change.value));
             else

@@ -72,7 +72,7 @@ QString TestDatabase::value(const QString &sql) const
     return rows.rows() > 0 ? rows.text(0, 0) : QString();
 }
 
-ServerProcess::ServerProcess(const TestDatabase &database, const QString &extraSettings)
+ServerProcess::ServerProcess(const TestDatabase &database, const QString &extraSettings, int port)
 {
     static QTemporaryDir configs;
     m_configPath = configs.filePath(database.name() + QLatin1Char('-') + generateId() + QStringLiteral(".conf"));
@@ -80,7 +80,7 @@ ServerProcess::ServerProcess(const TestDatabase &database, const QString &extraS
         QFile file(m_configPath);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         QTextStream out(&file);
-        out << "[server]\nlisten = 127.0.0.1\nport = 0\nthreads = 8\n"
+        out << "[server]\nlisten = 127.0.0.1\nport = " << port << "\nthreads = 8\n"
             << "[database]\nconnection = \"" << database.connectionString() << "\"\npoolSize = 4\n"
             << extraSettings << "\n";
     }

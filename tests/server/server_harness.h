@@ -55,8 +55,9 @@ private:
 // in the constructor, until the server says it is listening.
 class ServerProcess {
 public:
-    // extraSettings: INI lines added to the generated settings file.
-    explicit ServerProcess(const TestDatabase &database, const QString &extraSettings = {});
+    // extraSettings: INI lines added to the generated settings file; port 0: any free one
+    // (a port given starts a server where a stopped one was).
+    explicit ServerProcess(const TestDatabase &database, const QString &extraSettings = {}, int port = 0);
     ~ServerProcess();
 
     QUrl url() const { return m_url; }

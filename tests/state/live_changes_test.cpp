@@ -2,11 +2,10 @@
 // server's change stream hands them out: each list changes in place.
 
 #include "controllers/assets_controller.h"
-#include "controllers/live_changes.h"
 #include "controllers/notes_controller.h"
 #include "shell/navigator.h"
-#include "store/change_feed.h"
 #include "support/desktop_services.h"
+#include "support/scripted_changes.h"
 #include "state/members_fixture.h"
 
 #include <QSignalSpy>
@@ -25,30 +24,13 @@ protected:
         assets = ServiceLocator::instance().findOrCreate<AssetsController>();
         runTask(notes->getProjectComments());
         runTask(assets->getProjectAssets());
-        live = std::make_unique<LiveChanges>(&feed);
+        changes = std::make_unique<ScriptedChanges>();
     }
 
     DocumentPath taskPath(const QString &id) const { return paths::tasks(ann, dep, proj).document(id); }
 
-    void written(const DocumentPath &path, const QVariantMap &data)
-    {
-        ChangeEvent event;
-        event.seq = ++seq;
-        event.path = path;
-        event.document.id = path.id();
-        event.document.exists = true;
-        event.document.data = data;
-        feed.publish(event);
-    }
-    void removed(const DocumentPath &path)
-    {
-        ChangeEvent event;
-        event.seq = ++seq;
-        event.kind = ChangeEvent::Kind::Removed;
-        event.path = path;
-        event.document.id = path.id();
-        feed.publish(event);
-    }
+    void written(const DocumentPath &path, const QVariantMap &data) { changes->written(path, data); }
+    void removed(const DocumentPath &path) { changes->removed(path); }
 
     QStringList ids(TaskStatus status) const
     {
@@ -58,11 +40,9 @@ protected:
         return out;
     }
 
-    ChangeFeed feed;
-    std::unique_ptr<LiveChanges> live;
+    std::unique_ptr<ScriptedChanges> changes;
     std::shared_ptr<NotesController> notes;
     std::shared_ptr<AssetsController> assets;
-    qint64 seq = 0;
 };
 
 // One change of a task (written with this status and title, or removed) and
@@ -121,7 +101,7 @@ TEST_F(LiveChangesTest, ChangesOfAnotherProjectOrTreeAreLeftAlone)
     written(paths::tasks(ann, dep, u"otherProject"_s).document(u"t9"_s), task(u"t9"_s, u"todo"_s));
     written(paths::tasks(bea, dep, proj).document(u"t8"_s), task(u"t8"_s, u"todo"_s));
     EXPECT_EQ(ids(TaskStatus::Todo), QStringList{u"t1"_s});
-    EXPECT_EQ(live->lastApplied(), seq);
+    EXPECT_EQ(changes->live().lastApplied(), changes->lastSeq());
 }
 
 TEST_F(LiveChangesTest, MembersAndProjectDocumentFollow)

@@ -20,6 +20,7 @@
 #include "state/service_locator.h"
 #include "support/desktop_services.h"
 #include "support/project_seed.h"
+#include "support/scripted_changes.h"
 #include "values/paths.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -325,6 +327,33 @@ TEST_F(NotesSectionTest, StoredFileNoteShowsTheFileSize)
     ASSERT_TRUE(waitUntil([&] { return notes->fileSizes().contains(url); }, 20000));
     EXPECT_EQ(notes->fileSizes().get(url), 5 * 1024 + 300);
     EXPECT_EQ(humanReadableSize(notes->fileSizes().get(url)), u"5.3 KB"_s);
+}
+
+TEST_F(NotesSectionTest, ANoteFromElsewhereKeepsTheTextBeingTypedAndTheScroll)
+{
+    const QDateTime base = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
+    for (int i = 0; i < 40; ++i)
+        seedNote(u"text"_s, u"Note %1, long enough to take a line or two of the list"_s.arg(i), base.addSecs(i));
+    runTask(notes->getProjectComments());
+    ServiceLocator::instance().put(notes);
+    ScriptedChanges changes;
+    NotesListView *list = section->list();
+    ASSERT_TRUE(waitUntil([&] { return list->verticalScrollBar()->maximum() > 0; }));
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+    const int scrolled = list->verticalScrollBar()->value();
+    field()->setFocus();
+    QTest::keyClicks(field(), u"Half a thought"_s);
+
+    changes.written(paths::comments(me, u"dep"_s, u"proj"_s).document(u"fromYuri"_s),
+                    {{u"type"_s, u"text"_s},
+                     {u"comment"_s, u"Posted on another desktop"_s},
+                     {u"username"_s, u"Yuri"_s},
+                     {u"createdAt"_s, base.addSecs(100)}});
+    EXPECT_EQ(shownRows(), 41);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(field()->toPlainText(), u"Half a thought"_s);
+    EXPECT_TRUE(field()->hasFocus());
 }
 
 } // namespace
