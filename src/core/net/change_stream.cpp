@@ -44,7 +44,9 @@ void ChangeStream::followSession()
         return;
     close();
     m_token = token;
-    m_lastSeq = 0; // another session: from the server's present
+    // Another session: from the server's present, once the server says where that is.
+    m_lastSeq = 0;
+    m_positionKnown = false;
     m_retryDelay = kFirstRetry;
     if (!m_token.isEmpty())
         m_retry.start(0); // once the sign-in that set the token has finished its turn
@@ -60,7 +62,9 @@ void ChangeStream::open()
     request.setRawHeader("Cache-Control", "no-store");
     // Nothing moving for this long ends the reply: the keep-alives have stopped.
     request.setTransferTimeout(int(m_silenceLimit.count()));
-    if (m_lastSeq > 0)
+    // Sent as soon as the position is known, 0 included (a new server's start):
+    // without it the server would resume from its present and skip what was missed.
+    if (m_positionKnown)
         request.setRawHeader("Last-Event-ID", QByteArray::number(m_lastSeq));
     m_parser = EventStreamParser();
     QNetworkReply *reply = m_api->network()->get(request);
@@ -95,8 +99,10 @@ void ChangeStream::read()
             continue;
         bool ok = false;
         const qint64 newest = comment.mid(kReadyComment.size()).trimmed().toLongLong(&ok);
-        if (ok && m_lastSeq == 0)
+        if (ok && !m_positionKnown) {
             m_lastSeq = newest;
+            m_positionKnown = true;
+        }
         if (!m_live) {
             m_live = true;
             m_retryDelay = kFirstRetry;
@@ -118,6 +124,7 @@ void ChangeStream::handle(const StreamEvent &event)
         qCWarning(lcChanges) << "A change event without a sequence number was passed over";
         return;
     }
+    m_positionKnown = true;
     if (event.type == QLatin1String("reset")) {
         m_lastSeq = seq;
         if (m_feed)

@@ -69,6 +69,8 @@ private:
     std::chrono::milliseconds m_silenceLimit = kSilenceLimit;
     QString m_token; // the session the stream belongs to
     qint64 m_lastSeq = 0;
+    // Whether m_lastSeq is a real position (the server's "ready", or an event).
+    bool m_positionKnown = false;
     bool m_live = false;
 };
 
