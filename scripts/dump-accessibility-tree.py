@@ -368,6 +368,21 @@ class Session:
             self.press(self.wait_find("the timeline icon", role="push button", contains="timeline"))
             self.settle(3)
             self.dump("11-timeline")
+
+            # The members page of a project with no other member, light and then dark.
+            self.press(self.wait_find("the back arrow", role="push button", name="Back"))
+            self.wait_find("the board", contains="Task board")
+            self.settle()
+            self.press_named("ADD PROJECT MEMBERS")
+            self.wait_find("the members page", contains="Added projects members will be listed here")
+            self.settle()
+            self.dump("12-members-empty")
+            self.press(self.wait_find("the profile button", role="push button", name="Profile"))
+            self.settle()
+            self.press(self.wait_find("the dark mode switch", name="Dark mode"))
+            subprocess.call(["xdotool", "key", "Escape"])
+            self.settle()
+            self.dump("13-members-empty-dark")
         finally:
             with open(os.path.join(self.args.out, "problems.txt"), "w") as out:
                 out.write("\n".join(self.problems) + "\n")
