@@ -124,6 +124,8 @@ TEST_F(LiveChangesTest, MembersAndProjectDocumentFollow)
 TEST_F(LiveChangesTest, ANoteTakesItsPlaceByCreationTime)
 {
     ASSERT_EQ(notes->comments().size(), 2);
+    // The two stored notes share their time, so their order is their random ids'.
+    const QList<Comment> before = notes->comments().value();
     const CollectionPath comments = paths::comments(ann, dep, proj);
     const QVariantMap later{{u"type"_s, u"text"_s},
                             {u"comment"_s, u"from Bea"_s},
@@ -141,8 +143,8 @@ TEST_F(LiveChangesTest, ANoteTakesItsPlaceByCreationTime)
     ASSERT_EQ(notes->comments().size(), 4);
     EXPECT_EQ(notes->comments().at(0).comment, u"older"_s);
     removed(comments.document(u"n4"_s));
-    EXPECT_EQ(notes->comments().size(), 3);
-    EXPECT_EQ(notes->comments().at(0).comment, u"first note"_s);
+    ASSERT_EQ(notes->comments().size(), 3);
+    EXPECT_EQ(notes->comments().value().mid(0, 2), before);
 }
 
 TEST_F(LiveChangesTest, AnAssetComesFirstWhenNewestAndKeepsItsPlaceWhenRenamed)

@@ -75,7 +75,7 @@ void ProjectController::applyTaskChange(const ChangeEvent &event)
     if (event.kind == ChangeEvent::Kind::Removed) {
         if (!found)
             return;
-        listFor(found->status).removeAt(found->index);
+        removeTask(found->status, taskID);
         Q_EMIT taskListsChanged();
         return;
     }
@@ -88,9 +88,10 @@ void ProjectController::applyTaskChange(const ChangeEvent &event)
             return; // shown already
         listFor(task.status).replaceAt(found->index, std::move(task));
     } else {
+        // Through the helpers that keep the index by task id in step with the lists.
         if (found)
-            listFor(found->status).removeAt(found->index);
-        listFor(task.status).append(std::move(task));
+            removeTask(found->status, taskID);
+        appendTask(std::move(task));
     }
     Q_EMIT taskListsChanged();
 }

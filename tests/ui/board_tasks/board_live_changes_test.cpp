@@ -50,7 +50,7 @@ TEST_F(Board, ChangesFromElsewhereKeepTheScrollAndTheOpenEditDialog)
     draw();
 
     EXPECT_EQ(resets.count(), 0); // row by row, never rebuilt
-    EXPECT_EQ(inserted.count(), 2);
+    EXPECT_EQ(inserted.count(), 1); // the added task; the edited one changes in place
     EXPECT_EQ(view->model()->rowCount(), 60);
     EXPECT_EQ(list(1)->model()->rowCount(), 1);
     EXPECT_EQ(view->model()->index(5, 0).data().toString(), s("Task 5b"));
