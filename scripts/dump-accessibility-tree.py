@@ -379,7 +379,7 @@ class Session:
             self.dump("12-members-empty")
             self.press(self.wait_find("the profile button", role="push button", name="Profile"))
             self.settle()
-            self.press(self.wait_find("the dark mode switch", name="Dark mode"))
+            self.press(self.wait_find("the dark mode switch", role="check box", name="Dark mode"))
             subprocess.call(["xdotool", "key", "Escape"])
             self.settle()
             self.dump("13-members-empty-dark")
