@@ -26,6 +26,7 @@
 // (VmRSS; VmHWM for the whole run, goal < 150 MB) and the load average.
 #include "bench_support.h"
 #include "support/project_seed.h"
+#include "task_docs.h"
 
 #include "controllers/auth_controller.h"
 #include "controllers/profile_controller.h"
@@ -91,33 +92,7 @@ QString memberUid(int i)
     return i == 0 ? kOwner : u"member%1"_s.arg(i, 2, 10, QLatin1Char('0'));
 }
 
-QVariantMap taskDoc(int i, const QString &status)
-{
-    static const QStringList words =
-        u"align the optical bench and measure focal length of every lens before review grind polish coat"_s.split(
-            u' ');
-    QString description;
-    for (int k = 0; k < 4 + i % 25; ++k)
-        description += words.at((i + 3 * k) % words.size()) + u' ';
-    Task t;
-    t.taskTitle = u"Task %1 %2"_s.arg(i).arg(words.at(i % words.size()));
-    t.phase = i % 2 ? u"3D Design"_s : u"Optical Design"_s;
-    t.isDeliverableNeededForCompletion = 2;
-    t.taskDescription = description.trimmed();
-    t.taskID = u"task%1"_s.arg(i, 6, 10, QLatin1Char('0'));
-    QVariantList deliverables;
-    for (int k = 0; k < i % 3; ++k)
-        deliverables.append(QVariantMap{{u"urlDownload"_s, u"file:///files/taskDeliverables/x%1/d%2.pdf"_s.arg(i).arg(k)},
-                                        {u"filename"_s, u"d%1.pdf"_s.arg(k)}});
-    t.deliverables = deliverables;
-    t.pilot = u"Mia"_s;
-    t.copilot = u"Yuri"_s;
-    t.startDate = u"2030/1/%1"_s.arg(1 + i % 28);
-    t.endDate = u"2030/2/%1"_s.arg(1 + i % 28);
-    t.priorityLevel = 1 + i % 3;
-    t.status = taskStatusFromText(status);
-    return t.toJson();
-}
+using velmo::bench::taskDoc;
 
 QVariantMap noteDoc(int i)
 {
