@@ -16,7 +16,7 @@ packages=(
   gnome-keyring dbus libsecret-tools
 )
 if [ "${VELMO_WITH_DISPLAY_TOOLS:-0}" = 1 ]; then
-  packages+=(xvfb xauth openbox imagemagick x11-utils xdotool at-spi2-core python3-pyatspi gir1.2-atspi-2.0)
+  packages+=(xvfb xauth openbox imagemagick x11-utils xdotool wmctrl at-spi2-core python3-pyatspi gir1.2-atspi-2.0)
 fi
 
 missing=()
