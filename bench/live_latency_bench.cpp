@@ -88,14 +88,17 @@ int main(int argc, char **argv)
     clock.start();
     qint64 rowAt = -1;
     QObject::connect(&board, &QAbstractItemModel::rowsInserted, [&] { rowAt = clock.nsecsElapsed(); });
-    QList<double> latencies;
+    QList<double> latencies;     // from the write's acknowledgement on A
+    QList<double> fromRequest;   // from the moment A sent the write
     latencies.reserve(kChanges);
+    fromRequest.reserve(kChanges);
     for (int i = 0; i < kChanges; ++i) {
         Task task;
         task.taskID = u"t%1"_s.arg(i, 4, 10, QLatin1Char('0'));
         task.taskTitle = u"Task %1"_s.arg(i);
         task.status = TaskStatus::Todo;
         rowAt = -1;
+        const qint64 sent = clock.nsecsElapsed();
         QCoro::Task<> write = ann.store->replace(paths::tasks(u"ben"_s, dep, proj).document(task.taskID), task.toJson());
         runTask(std::move(write));
         const qint64 acknowledged = clock.nsecsElapsed();
@@ -103,14 +106,20 @@ int main(int argc, char **argv)
             std::printf("change %d never reached the board\n", i);
             return 1;
         }
+        // The event may reach B before A has read the server's answer: 0 then.
         latencies.append(std::max<qint64>(0, rowAt - acknowledged) / 1e6);
+        fromRequest.append((rowAt - sent) / 1e6);
     }
     std::sort(latencies.begin(), latencies.end());
+    std::sort(fromRequest.begin(), fromRequest.end());
     const double p50 = latencies.at(latencies.size() / 2);
     const double p99 = latencies.at(int(latencies.size() * 0.99));
     std::printf("changes: %d, board rows: %d\n", kChanges, board.rowCount());
     std::printf("write acknowledged on A -> card row in B's board: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", p50, p99,
                 latencies.last());
+    std::printf("write sent by A -> card row in B's board:         p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
+                fromRequest.at(fromRequest.size() / 2), fromRequest.at(int(fromRequest.size() * 0.99)),
+                fromRequest.last());
     std::printf("verdict: %s (goal p99 < 100 ms)\n", p99 < 100.0 ? "PASS" : "FAIL");
     ServiceLocator::instance().reset();
     return p99 < 100.0 ? 0 : 3;

@@ -13,6 +13,8 @@
 #include <QDateTime>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 using namespace velmo;
 
@@ -155,4 +157,30 @@ TEST(StoreBytesPatch, MapHeadGrowsPastTheOneByteCounts)
     EXPECT_EQ(static_cast<unsigned char>(patched->at(0)), 0xb8);
     doc.insert(s("z"), qint64(99));
     EXPECT_EQ(cbor::decode(*patched), doc);
+}
+
+// Strict UTF-8, also where a fault sits next to, inside or just past a run of
+// eight ASCII bytes (the checker skips such runs a word at a time).
+TEST(StoreBytesView, Utf8CheckAroundRunsOfAscii)
+{
+    struct Case {
+        std::string text;
+        bool valid;
+    };
+    const std::vector<Case> cases{
+        {"", true},
+        {"abcdefgh", true},
+        {"abcdefghijklmnopq", true},
+        {"abcdefg\xE2\x82\xAC", true},                 // a three-byte letter across the first word's end
+        {"abcdefghijklmnop\xF0\x9F\x98\x80", true},    // a four-byte letter after two words
+        {"\xC3\xA9" "abcdefghij", true},              // a two-byte letter, then a word of ASCII
+        {"abcdefgh\xC0\x80", false},                   // overlong, after one word
+        {"abcdefghi\xED\xA0\x80", false},               // a surrogate inside the second word
+        {"abcdefgh\xF0\x9F\x98", false},               // cut off at the end
+        {"abcdefg\x80" "abcdefgh", false},             // a lone continuation byte in the first word
+        {"abcdefghijklmno\xFF", false},                // a byte that is never UTF-8, last of two words
+        {"abcdefgh\xF4\x90\x80\x80", false},           // beyond U+10FFFF
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(cbor::isValidUtf8(c.text), c.valid) << testing::PrintToString(c.text);
 }

@@ -90,6 +90,40 @@ TEST_F(StoreWriteBurst, AFailingWriteFailsAloneAndTheOthersLand)
               (QVariantMap{{QStringLiteral("i"), qint64(3)}, {QStringLiteral("x"), qint64(1)}}));
 }
 
+// A whole batch in one call, started among single writes: the batch is all or
+// nothing, and a failing neighbour in the same burst fails alone.
+TEST_F(StoreWriteBurst, ReplaceAllStoresTheWholeBatchOrNothing)
+{
+    test::runTask(store->replace(asset(QStringLiteral("b3")), {{QStringLiteral("old"), true}}));
+    QList<std::pair<DocumentPath, QVariantMap>> good;
+    for (int i = 0; i < 300; ++i)
+        good.append({asset(QStringLiteral("b%1").arg(i)), {{QStringLiteral("i"), i}}});
+    QList<std::pair<DocumentPath, QVariantMap>> bad;
+    for (int i = 0; i < 10; ++i)
+        bad.append({asset(QStringLiteral("c%1").arg(i)), {{QStringLiteral("i"), i}}});
+    bad[7].second.insert(QStringLiteral("raw"), QByteArray("no byte strings"));
+    bad.append({asset(QStringLiteral("b3")), {{QStringLiteral("overwritten"), true}}});
+
+    std::vector<QCoro::Task<>> running;
+    running.push_back(store->update(asset(QStringLiteral("missing")), {{QStringLiteral("x"), 1}}));
+    running.push_back(store->replaceAll(good));
+    running.push_back(store->replaceAll(bad));
+    running.push_back(store->replace(asset(QStringLiteral("after")), {{QStringLiteral("i"), -1}}));
+    const auto results = test::runTask(outcomes(std::move(running)));
+    ASSERT_EQ(results.size(), 4u);
+    EXPECT_EQ(results[0], PlatformError::Kind::NotFound);
+    EXPECT_FALSE(results[1].has_value());
+    EXPECT_EQ(results[2], PlatformError::Kind::Invalid);
+    EXPECT_FALSE(results[3].has_value());
+
+    const DocumentList all = test::runTask(store->list(assets()));
+    EXPECT_EQ(all.size(), 301); // the 300, and "after"; nothing of the refused batch
+    EXPECT_FALSE(test::runTask(store->exists(asset(QStringLiteral("c0")))));
+    EXPECT_EQ(test::runTask(store->read(asset(QStringLiteral("b3")))).data, (QVariantMap{{QStringLiteral("i"), qint64(3)}}));
+    EXPECT_EQ(test::runTask(store->read(asset(QStringLiteral("b299")))).data,
+              (QVariantMap{{QStringLiteral("i"), qint64(299)}}));
+}
+
 class StoreIds : public test::StoreTest {};
 
 TEST_F(StoreIds, AreTwentyAlphanumericsAndNeverRepeat)

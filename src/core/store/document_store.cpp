@@ -50,4 +50,23 @@ QCoro::Task<WriteOutcomes> DocumentStore::updateEach(QList<DocumentPath> paths, 
     co_return outcomes;
 }
 
+QCoro::Task<> DocumentStore::replaceAll(QList<std::pair<DocumentPath, QVariantMap>> documents)
+{
+    std::vector<QCoro::Task<>> started;
+    started.reserve(std::size_t(documents.size()));
+    for (auto &[path, data] : documents)
+        started.push_back(replace(std::move(path), std::move(data)));
+    std::exception_ptr first;
+    for (QCoro::Task<> &write : started) {
+        try {
+            co_await std::move(write);
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
+}
+
 } // namespace velmo

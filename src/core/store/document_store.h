@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace velmo {
@@ -34,6 +35,11 @@ public:
     // The listing holds about this many rows (a hint, given before the first row).
     virtual void expect(qsizetype rows) { Q_UNUSED(rows); }
     virtual void row(QByteArrayView id, QByteArrayView data) = 0;
+    // A sink that can put its rows in order afterwards lets an ordered listing hand
+    // them over as they are read, followed by reorder(): the rows it holds, by
+    // position, in the listing's order. Others get the rows in order.
+    virtual bool reorders() const { return false; }
+    virtual void reorder(const std::vector<qsizetype> &order) { Q_UNUSED(order); }
 };
 
 // What became of each write of a batch, in the order given: null for a write that
@@ -85,6 +91,10 @@ public:
     // throws only when the data cannot be stored at all. By default update() is
     // started for every path and each is awaited.
     virtual QCoro::Task<WriteOutcomes> updateEach(QList<DocumentPath> paths, QVariantMap data);
+    // replace() of every document given, as one call. The embedded store writes them
+    // in one transaction (all of them or none); by default replace() is started for
+    // each in one turn, and the first failure is thrown once all have ended.
+    virtual QCoro::Task<> replaceAll(QList<std::pair<DocumentPath, QVariantMap>> documents);
     // The changes other desktops make to the signed-in user's tree, or null when
     // this store is the only writer (the embedded store).
     virtual ChangeFeed *changeFeed() { return nullptr; }

@@ -150,14 +150,34 @@ QVariant valueAt(const QByteArray &data, std::string_view key)
     return decodeData(data).value(QString::fromUtf8(key.data(), qsizetype(key.size())));
 }
 
+// The value under key, held for sorting, as decode() would give it; a timestamp is
+// read straight from its bytes.
+SortValue sortValueAt(QByteArrayView data, std::string_view key)
+{
+    std::optional<qint64> ms;
+    bool found = false;
+    cbor::DocumentView view(data);
+    while (view.next()) {
+        if (view.key() == key) {
+            found = true;
+            ms = view.timestampMs(); // a repeated key: the last one counts, as in decode()
+        }
+    }
+    if (view.isPlain() && !found)
+        return SortValue(QVariant());
+    if (view.isPlain() && ms)
+        return SortValue::timestamp(*ms);
+    return SortValue(valueAt(data.toByteArray(), key));
+}
+
 // The stable order of query(): by compareValues of the key, ties in id order (the
 // order the values come in); Descending is the exact reverse.
-std::vector<qsizetype> orderByKey(const std::vector<QVariant> &values, SortOrder order)
+std::vector<qsizetype> orderByKey(const std::vector<SortValue> &values, SortOrder order)
 {
     std::vector<qsizetype> index(values.size());
     std::iota(index.begin(), index.end(), qsizetype(0));
     std::stable_sort(index.begin(), index.end(),
-                     [&values](qsizetype a, qsizetype b) { return compareValues(values[a], values[b]) < 0; });
+                     [&values](qsizetype a, qsizetype b) { return compare(values[a], values[b]) < 0; });
     if (order == SortOrder::Descending)
         std::reverse(index.begin(), index.end());
     return index;
@@ -166,10 +186,10 @@ std::vector<qsizetype> orderByKey(const std::vector<QVariant> &values, SortOrder
 DocumentList sortByKey(DocumentList docs, const QString &key, SortOrder order)
 {
     // docs come ordered by id; a stable sort on the key alone keeps ties in id order.
-    std::vector<QVariant> values;
+    std::vector<SortValue> values;
     values.reserve(docs.size());
     for (const Document &doc : std::as_const(docs))
-        values.push_back(doc.data.value(key));
+        values.emplace_back(doc.data.value(key));
     DocumentList out;
     out.reserve(docs.size());
     for (qsizetype i : orderByKey(values, order))
@@ -442,11 +462,20 @@ QCoro::Task<> SqliteDocumentStore::queryRows(CollectionPath collection, QString 
     SqliteDatabase *raw = database.get();
     RowSink *rows = sink.get();
     auto work = [raw, collectionText, keyText, order, rows](sqlite3 *db) {
+        std::vector<SortValue> values;
+        if (rows->reorders()) {
+            // Straight from SQLite's bytes; the sink puts its rows in order after.
+            readRowsOnWorker(*raw, db, collectionText, [&](QByteArrayView id, const QByteArray &data) {
+                values.push_back(sortValueAt(data, keyText));
+                rows->row(id, data);
+            });
+            rows->reorder(orderByKey(values, order));
+            return;
+        }
         std::vector<std::pair<QByteArray, QByteArray>> read;
-        std::vector<QVariant> values;
         readRowsOnWorker(*raw, db, collectionText, [&](QByteArrayView id, const QByteArray &data) {
             read.emplace_back(id.toByteArray(), QByteArray(data.constData(), data.size()));
-            values.push_back(valueAt(read.back().second, keyText));
+            values.push_back(sortValueAt(read.back().second, keyText));
         });
         rows->expect(qsizetype(read.size()));
         for (qsizetype i : orderByKey(values, order))
@@ -493,6 +522,28 @@ QCoro::Task<WriteOutcomes> SqliteDocumentStore::updateEach(QList<DocumentPath> p
             (*outcomes)[entry.first] = std::current_exception();
     }
     co_return *outcomes;
+}
+
+QCoro::Task<> SqliteDocumentStore::replaceAll(QList<std::pair<DocumentPath, QVariantMap>> documents)
+{
+    auto rows = std::make_shared<std::vector<std::pair<RowKey, QVariantMap>>>();
+    rows->reserve(std::size_t(documents.size()));
+    for (auto &[path, data] : documents)
+        rows->emplace_back(rowKey(path), std::move(data));
+    if (rows->empty())
+        co_return;
+    // Encoded on the worker: the caller's thread only hands the documents over.
+    auto apply = [rows](SqliteDatabase &database, sqlite3 *db) {
+        for (const auto &[key, data] : *rows) {
+            const QByteArray bytes = cbor::encode(data);
+            SqliteStatement upsert(database, db, kUpsert);
+            bindKey(upsert, key);
+            upsert.bindBlob(3, bytes);
+            upsert.run();
+        }
+    };
+    QCoro::Task<> task = submit(m_database, m_writes, std::move(apply), true);
+    co_await task;
 }
 
 } // namespace velmo

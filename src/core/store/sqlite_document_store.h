@@ -55,6 +55,7 @@ public:
     // One write for the whole batch, applied inside one transaction; each
     // document is changed in its bytes where they allow it (see cbor_patch.h).
     QCoro::Task<WriteOutcomes> updateEach(QList<DocumentPath> paths, QVariantMap data) override;
+    QCoro::Task<> replaceAll(QList<std::pair<DocumentPath, QVariantMap>> documents) override;
 
     // The statement listUserProjects runs (?1 and ?2 bound to the collection range),
     // exposed so that a test can ask SQLite how it plans it.

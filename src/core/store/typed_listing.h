@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace velmo {
 
@@ -37,11 +38,28 @@ public:
             m_ids.append(QString::fromUtf8(id));
         m_records.append(m_decode(data, m_texts));
     }
+    bool reorders() const override { return true; }
+    void reorder(const std::vector<qsizetype> &order) override
+    {
+        m_records = reordered(std::move(m_records), order);
+        if (m_keepIds)
+            m_ids = reordered(std::move(m_ids), order);
+    }
     QList<Record> take() { return std::move(m_records); }
     // The documents' ids, in the records' order (kept only when asked for).
     QList<QString> takeIds() { return std::move(m_ids); }
 
 private:
+    template<typename T>
+    static QList<T> reordered(QList<T> items, const std::vector<qsizetype> &order)
+    {
+        QList<T> out;
+        out.reserve(qsizetype(order.size()));
+        for (qsizetype at : order)
+            out.append(std::move(items[at]));
+        return out;
+    }
+
     const RecordDecoder<Record> m_decode;
     const bool m_keepIds;
     cbor::TextCache m_texts;

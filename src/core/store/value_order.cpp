@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace velmo {
 
@@ -171,6 +172,29 @@ int compareValues(const QVariant &a, const QVariant &b)
         return compareMaps(a.toMap(), b.toMap());
     }
     return 0;
+}
+
+SortValue::SortValue(QVariant value) : m_value(std::move(value))
+{
+    if (m_value.typeId() == QMetaType::QDateTime) {
+        m_isTimestamp = true;
+        m_ms = m_value.toDateTime().toMSecsSinceEpoch();
+    }
+}
+
+SortValue SortValue::timestamp(qint64 msecsSinceEpoch)
+{
+    SortValue v;
+    v.m_isTimestamp = true;
+    v.m_ms = msecsSinceEpoch;
+    return v;
+}
+
+QVariant SortValue::value() const
+{
+    if (m_isTimestamp && m_value.isNull())
+        return QDateTime::fromMSecsSinceEpoch(m_ms, Qt::UTC);
+    return m_value;
 }
 
 } // namespace velmo

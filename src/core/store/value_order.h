@@ -25,4 +25,27 @@ int compareValues(const QVariant &a, const QVariant &b);
 // Code point order of two texts.
 int compareText(QStringView a, QStringView b);
 
+// A value held for sorting many times over: compares as compareValues() does,
+// with timestamps (the usual sort key) read once instead of at every comparison.
+class SortValue {
+public:
+    explicit SortValue(QVariant value);
+    // A timestamp of this many milliseconds since the epoch (UTC).
+    static SortValue timestamp(qint64 msecsSinceEpoch);
+    friend int compare(const SortValue &a, const SortValue &b)
+    {
+        if (a.m_isTimestamp && b.m_isTimestamp)
+            return a.m_ms < b.m_ms ? -1 : (b.m_ms < a.m_ms ? 1 : 0);
+        return compareValues(a.value(), b.value());
+    }
+
+private:
+    SortValue() = default;
+    QVariant value() const;
+
+    QVariant m_value; // null for a timestamp made from its milliseconds
+    qint64 m_ms = 0;
+    bool m_isTimestamp = false;
+};
+
 } // namespace velmo

@@ -10,10 +10,13 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 namespace velmo::cbor {
 
@@ -486,12 +489,55 @@ std::optional<QVariantMap> decode(const QByteArray &bytes, TextCache *cache)
     return Decoder(bytes, cache).document(bytes.size());
 }
 
+// Open addressing over a power-of-two number of slots, at most half of them used;
+// it starts small (most listings are short) and doubles as it fills.
 struct TextCache::Table {
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::string utf8;
+        QString text;
+        bool used = false;
     };
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts;
+    std::vector<Slot> slots = std::vector<Slot>(64);
+    std::size_t used = 0;
+
+    static std::uint64_t hashOf(std::string_view utf8)
+    {
+        // Eight bytes at a time (the texts are at most kMaxKeyBytes long), each
+        // word mixed in by a multiply; the length seeds it.
+        constexpr std::uint64_t kMul = 0x9e3779b97f4a7c15ULL;
+        std::uint64_t h = utf8.size() * kMul;
+        const char *p = utf8.data();
+        std::size_t left = utf8.size();
+        while (left > 0) {
+            std::uint64_t word = 0;
+            const std::size_t n = std::min<std::size_t>(left, 8);
+            std::memcpy(&word, p, n);
+            h = (h ^ word) * kMul;
+            h ^= h >> 29;
+            p += n;
+            left -= n;
+        }
+        return h;
+    }
+    Slot &slotFor(std::string_view utf8, std::uint64_t hash)
+    {
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
+            Slot &slot = slots[i];
+            if (!slot.used || (slot.hash == hash && slot.utf8 == utf8))
+                return slot;
+        }
+    }
+    void grow()
+    {
+        std::vector<Slot> old(slots.size() * 2);
+        old.swap(slots);
+        for (Slot &slot : old) {
+            if (slot.used)
+                slotFor(slot.utf8, slot.hash) = std::move(slot);
+        }
+    }
 };
 
 TextCache::TextCache() : m_table(std::make_unique<Table>()) {}
@@ -502,12 +548,18 @@ QString TextCache::text(std::string_view utf8, bool isKey)
 {
     if (utf8.size() > (isKey ? kMaxKeyBytes : kMaxValueBytes))
         return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-    auto &texts = m_table->texts;
-    if (auto it = texts.find(utf8); it != texts.end())
-        return it->second;
+    Table &table = *m_table;
+    const std::uint64_t hash = Table::hashOf(utf8);
+    if (Table::Slot &slot = table.slotFor(utf8, hash); slot.used)
+        return slot.text;
     QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-    if (texts.size() < kMaxEntries)
-        texts.emplace(std::string(utf8), text);
+    if (table.used >= kMaxEntries)
+        return text;
+    if (2 * (table.used + 1) > table.slots.size())
+        table.grow();
+    Table::Slot &slot = table.slotFor(utf8, hash);
+    slot = Table::Slot{hash, std::string(utf8), text, true};
+    ++table.used;
     return text;
 }
 
@@ -518,21 +570,24 @@ QString formatTimestamp(qint64 ms)
     return QString::fromLatin1(buf, 24);
 }
 
-std::optional<qint64> parseTimestamp(QStringView text)
+namespace {
+
+// Exactly "yyyy-MM-ddTHH:mm:ss.zzzZ", of any text whose letters at(i) gives as code points.
+template<typename At>
+std::optional<qint64> parseTimestampShape(qsizetype size, At at)
 {
-    // Exactly "yyyy-MM-ddTHH:mm:ss.zzzZ".
     static constexpr char kShape[] = "dddd-dd-ddTdd:dd:dd.dddZ";
-    if (text.size() != 24)
+    if (size != 24)
         return std::nullopt;
     for (int i = 0; i < 24; ++i) {
-        const QChar c = text[i];
-        if (kShape[i] == 'd' ? !(c >= QLatin1Char('0') && c <= QLatin1Char('9')) : c != QLatin1Char(kShape[i]))
+        const char32_t c = at(i);
+        if (kShape[i] == 'd' ? !(c >= U'0' && c <= U'9') : c != char32_t(kShape[i]))
             return std::nullopt;
     }
-    const auto num = [&text](int at, int width) {
+    const auto num = [&at](int from, int width) {
         qint64 v = 0;
         for (int i = 0; i < width; ++i)
-            v = v * 10 + (text[at + i].unicode() - '0');
+            v = v * 10 + qint64(at(from + i) - U'0');
         return v;
     };
     const qint64 y = num(0, 4);
@@ -546,6 +601,19 @@ std::optional<qint64> parseTimestamp(QStringView text)
     if (d > kDays[mo - 1] || (mo == 2 && d == 29 && !leap))
         return std::nullopt;
     return daysFromCivil(y, mo, d) * kMsPerDay + ((h * 60 + mi) * 60 + s) * 1000 + ms;
+}
+
+} // namespace
+
+std::optional<qint64> parseTimestamp(QStringView text)
+{
+    return parseTimestampShape(text.size(), [text](int i) { return char32_t(text[i].unicode()); });
+}
+
+std::optional<qint64> parseTimestamp(std::string_view utf8)
+{
+    return parseTimestampShape(qsizetype(utf8.size()),
+                               [utf8](int i) { return char32_t(static_cast<unsigned char>(utf8[std::size_t(i)])); });
 }
 
 } // namespace velmo::cbor

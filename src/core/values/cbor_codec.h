@@ -86,5 +86,7 @@ QByteArray encodeValue(const QVariant &value);
 // "yyyy-MM-ddTHH:mm:ss.zzzZ" of a valid UTC instant in the years 1 to 9999, and back.
 QString formatTimestamp(qint64 msecsSinceEpoch);
 std::optional<qint64> parseTimestamp(QStringView text);
+// The same for the text's UTF-8 bytes.
+std::optional<qint64> parseTimestamp(std::string_view utf8);
 
 } // namespace velmo::cbor

@@ -3,6 +3,7 @@
 #include <QVariantList>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace velmo::cbor {
@@ -44,6 +45,16 @@ bool isValidUtf8(std::string_view text)
     const auto *p = reinterpret_cast<const unsigned char *>(text.data());
     const auto *end = p + text.size();
     while (p < end) {
+        // Runs of ASCII, the common case, eight bytes at a time.
+        while (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, sizeof word);
+            if (word & 0x8080808080808080ULL)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            break;
         const unsigned char c = *p;
         if (c < 0x80) {
             ++p;
@@ -193,7 +204,7 @@ bool DocumentView::next()
     return true;
 }
 
-std::optional<QString> DocumentView::text(TextCache *cache) const
+std::optional<std::string_view> DocumentView::textBytes() const
 {
     if (m_valueEnd <= m_valueStart || (static_cast<unsigned char>(m_bytes[m_valueStart]) >> 5) != kText)
         return std::nullopt;
@@ -202,10 +213,29 @@ std::optional<QString> DocumentView::text(TextCache *cache) const
     int info = 0;
     quint64 length = 0;
     head(at, major, length, info);
-    const std::string_view utf8(m_bytes.data() + at, std::size_t(length));
+    return std::string_view(m_bytes.data() + at, std::size_t(length));
+}
+
+std::optional<qint64> DocumentView::timestampMs() const
+{
+    // Tag 0 (a date-time text) in one byte, then a text of 24 bytes in one byte.
+    constexpr unsigned char kDateTimeTag = kTag << 5;
+    constexpr unsigned char kText24 = (kText << 5) | 24;
+    if (m_valueEnd - m_valueStart != 2 + 1 + 24 || static_cast<unsigned char>(m_bytes[m_valueStart]) != kDateTimeTag
+        || static_cast<unsigned char>(m_bytes[m_valueStart + 1]) != kText24
+        || static_cast<unsigned char>(m_bytes[m_valueStart + 2]) != 24)
+        return std::nullopt;
+    return parseTimestamp(std::string_view(m_bytes.data() + m_valueStart + 3, 24));
+}
+
+std::optional<QString> DocumentView::text(TextCache *cache) const
+{
+    const std::optional<std::string_view> utf8 = textBytes();
+    if (!utf8)
+        return std::nullopt;
     if (cache)
-        return cache->text(utf8, false);
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        return cache->text(*utf8, false);
+    return QString::fromUtf8(utf8->data(), qsizetype(utf8->size()));
 }
 
 std::optional<qint64> DocumentView::integer() const

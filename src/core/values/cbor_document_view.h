@@ -54,6 +54,12 @@ public:
     // The value when it is a text, which decode() reads as a QString (shared
     // through the cache when one is given); nothing for any other type.
     std::optional<QString> text(TextCache *cache = nullptr) const;
+    // The value's UTF-8 bytes when it is a text; nothing for any other type.
+    std::optional<std::string_view> textBytes() const;
+    // The value when it is a timestamp in the form encode() writes (a date-time
+    // text of exactly "yyyy-MM-ddTHH:mm:ss.zzzZ"), as milliseconds since the epoch;
+    // nothing for any other value, which toVariant() reads.
+    std::optional<qint64> timestampMs() const;
     // The value when it is an integer that decode() reads as qint64.
     std::optional<qint64> integer() const;
     // True when the value is null.

@@ -220,6 +220,8 @@ private:
     void replaceTaskAtEnd(TaskStatus status, const QString &taskID, Task task);
     // The row of the task with this id in the list of status, if it is there once.
     std::optional<qsizetype> rowOfTask(TaskStatus status, const QString &taskID);
+    // Gives the task with this id the dates in its row; false when it is not there once.
+    bool setTaskDates(const QString &taskID, const QString &startDate, const QString &endDate);
     Rx<bool> m_taskSaving{false};
     Rx<bool> m_tasksLoading{false};
     Rx<bool> m_tasksLoadFailed{false};
@@ -280,9 +282,9 @@ public:
 
     // Writes a task's new first and last day ("startDate", "endDate" as date texts,
     // no other key) into every member's copy that holds the task, checking the
-    // copies one after another, then starts reloading the task lists. Completes
-    // once the started writes have run; a failing check or start shows the error
-    // snack bar and skips the remaining members and the reload.
+    // copies one after another, then shows the dates in the task's row of the lists.
+    // Completes once the started writes have run; a failing check, start or write
+    // shows the error snack bar, skips the remaining members and reloads the lists.
     QCoro::Task<> updateTaskDateFromGanttChart(QDate end, QDate start, QString taskId);
 };
 

@@ -5,7 +5,7 @@
 #include "models/task.h"
 #include "services/snack_bars.h"
 #include "state/platform.h"
-#include "store/typed_listing.h"
+#include "store/document_store.h"
 #include "values/paths.h"
 
 #include <exception>
@@ -23,6 +23,34 @@ const QString kTaskUpdated = u"task updated successfully"_s;
 const QString kAddToCompletedFailed = u"Something went wrong in addToCompleted, Please try again"_s;
 const QString kRequiredDeliverablesFailed =
     u"Something went wrong in addRequiredTaskDeliverables, Please try again"_s;
+
+// Reads the tasks straight into the board's three lists, where the rows are read
+// (the store's worker): no list of every task is built on the way.
+class TaskColumnsSink : public RowSink {
+public:
+    void row(QByteArrayView, QByteArrayView data) override
+    {
+        Task task = Task::fromCbor(data, m_texts);
+        switch (task.status) {
+        case TaskStatus::Todo:
+            todo.append(std::move(task));
+            break;
+        case TaskStatus::InProgress:
+            inProgress.append(std::move(task));
+            break;
+        case TaskStatus::Completed:
+            completed.append(std::move(task));
+            break;
+        }
+    }
+
+    QList<Task> todo;
+    QList<Task> inProgress;
+    QList<Task> completed;
+
+private:
+    cbor::TextCache m_texts;
+};
 
 // The open project a running operation writes to, fixed when it starts.
 struct ProjectCopy {
@@ -124,6 +152,24 @@ std::optional<qsizetype> ProjectController::rowOfTask(TaskStatus status, const Q
     return place->row;
 }
 
+bool ProjectController::setTaskDates(const QString &taskID, const QString &startDate, const QString &endDate)
+{
+    if (m_taskIndex.isShared(taskID))
+        return false;
+    const std::optional<TaskIndex::Place> place = m_taskIndex.find(taskID);
+    if (!place)
+        return false;
+    RxList<Task> &list = listFor(place->status);
+    Task task = list.at(place->row);
+    if (task.startDate == startDate && task.endDate == endDate)
+        return true;
+    task.startDate = startDate;
+    task.endDate = endDate;
+    list.replaceAt(place->row, std::move(task));
+    Q_EMIT taskListsChanged();
+    return true;
+}
+
 void ProjectController::removeTask(TaskStatus status, const QString &taskID)
 {
     RxList<Task> &list = listFor(status);
@@ -212,31 +258,15 @@ QCoro::Task<> ProjectController::getProjectTasks()
     setTaskLists({}, {}, {});
     m_tasksLoading = true;
     try {
-        QCoro::Task<QList<Task>> listing =
-            listRecords<Task>(platform().store, paths::tasks(owner, department, project), &Task::fromCbor);
-        QList<Task> tasks = co_await listing;
+        auto columns = std::make_shared<TaskColumnsSink>();
+        QCoro::Task<> listing = platform().store->listRows(paths::tasks(owner, department, project), columns);
+        co_await listing;
         // Another project was opened meanwhile: its own load fills the lists.
         if (owner != m_ownerUid() || department != m_departmentId() || project != m_projectId()) {
             --m_taskListLoads;
             co_return;
         }
-        QList<Task> todo;
-        QList<Task> inProgress;
-        QList<Task> completed;
-        for (Task &task : tasks) {
-            switch (task.status) {
-            case TaskStatus::Todo:
-                todo.append(std::move(task));
-                break;
-            case TaskStatus::InProgress:
-                inProgress.append(std::move(task));
-                break;
-            case TaskStatus::Completed:
-                completed.append(std::move(task));
-                break;
-            }
-        }
-        setTaskLists(std::move(todo), std::move(inProgress), std::move(completed));
+        setTaskLists(std::move(columns->todo), std::move(columns->inProgress), std::move(columns->completed));
         m_tasksLoading = false;
         m_tasksLoadFailed = false;
     } catch (const std::exception &) {

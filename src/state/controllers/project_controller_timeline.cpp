@@ -23,7 +23,9 @@ QCoro::Task<> ProjectController::updateTaskDateFromGanttChart(QDate end, QDate s
     std::vector<StartedWrite> started;
     try {
         auto store = platform().store;
-        const QVariantMap dates{{u"startDate"_s, toDateText(start)}, {u"endDate"_s, toDateText(end)}};
+        const QString startText = toDateText(start);
+        const QString endText = toDateText(end);
+        const QVariantMap dates{{u"startDate"_s, startText}, {u"endDate"_s, endText}};
         const auto copyOf = [&](const Entry &member) {
             return paths::tasks(fields::textOr(member, u"uid"_s), department, project).document(taskId);
         };
@@ -33,8 +35,10 @@ QCoro::Task<> ProjectController::updateTaskDateFromGanttChart(QDate end, QDate s
         started = fanOut.takeWrites();
         if (fanOut.startError())
             std::rethrow_exception(fanOut.startError());
-        // Reloads after the last write has been started (the store applies writes in order).
-        self->getProjectTasks();
+        // The lists show the new dates in the task's own row; reading every task
+        // again (a big board holds tens of thousands) only where it is not there once.
+        if (!self->setTaskDates(taskId, startText, endText))
+            self->getProjectTasks();
     } catch (const std::exception &) {
         showErrorSnackBar(kSomethingWentWrong);
         self->getProjectTasks();

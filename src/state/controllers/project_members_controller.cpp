@@ -54,11 +54,72 @@ QCoro::Task<StoredCopy> readStoredCopy(std::shared_ptr<DocumentStore> store, QSt
     co_return copy;
 }
 
-// A note's copy gets an id of its own; the id itself is not needed.
-QCoro::Task<> addDocument(std::shared_ptr<DocumentStore> store, CollectionPath collection, QVariantMap data)
-{
-    co_await store->add(std::move(collection), std::move(data));
-}
+// A new member's whole copy of the project, in order: the project document, the
+// member entries, assets, notes (each under an id of its own) and tasks (under
+// their own ids). Built a batch at a time, so that the thread that builds it is
+// never held for long.
+class NewMemberCopy {
+public:
+    NewMemberCopy(const StoredCopy &source, const QVariantMap &projectDocument, const QList<ProjectMember> &members,
+                  const QString &uid, const QString &department, const QString &project)
+        : m_source(source), m_projectDocument(projectDocument), m_members(members),
+          m_project(paths::project(uid, department, project)), m_memberEntries(paths::members(uid, department, project)),
+          m_assets(paths::assets(uid, department, project)), m_comments(paths::comments(uid, department, project)),
+          m_tasks(paths::tasks(uid, department, project))
+    {
+    }
+
+    qsizetype size() const
+    {
+        return 1 + m_members.size() + m_source.assets.size() + m_source.comments.size() + m_source.tasks.size();
+    }
+
+    // The documents [from, from + count) of the copy.
+    QList<std::pair<DocumentPath, QVariantMap>> batch(DocumentStore &store, qsizetype from, qsizetype count) const
+    {
+        QList<std::pair<DocumentPath, QVariantMap>> out;
+        const qsizetype end = std::min(size(), from + count);
+        out.reserve(std::max<qsizetype>(0, end - from));
+        for (qsizetype at = from; at < end; ++at)
+            out.append(entry(store, at));
+        return out;
+    }
+
+private:
+    std::pair<DocumentPath, QVariantMap> entry(DocumentStore &store, qsizetype at) const
+    {
+        if (at == 0)
+            return {m_project, m_projectDocument};
+        at -= 1;
+        if (at < m_members.size()) {
+            const ProjectMember &member = m_members.at(at);
+            return {m_memberEntries.document(uidOf(member)), membercopy::memberEntry(member)};
+        }
+        at -= m_members.size();
+        if (at < m_source.assets.size()) {
+            const Document &asset = m_source.assets.at(at);
+            return {m_assets.document(asset.id), membercopy::asset(asset.data)};
+        }
+        at -= m_source.assets.size();
+        if (at < m_source.comments.size())
+            return {m_comments.document(store.newId(m_comments)), membercopy::note(m_source.comments.at(at).data)};
+        at -= m_source.comments.size();
+        const Document &task = m_source.tasks.at(at);
+        return {m_tasks.document(task.id), membercopy::task(task.data)};
+    }
+
+    const StoredCopy &m_source;
+    const QVariantMap &m_projectDocument;
+    const QList<ProjectMember> &m_members;
+    const DocumentPath m_project;
+    const CollectionPath m_memberEntries;
+    const CollectionPath m_assets;
+    const CollectionPath m_comments;
+    const CollectionPath m_tasks;
+};
+
+// Documents of a new member's copy handed to the store in one call.
+constexpr qsizetype kCopyBatch = 256;
 
 } // namespace
 
@@ -128,26 +189,10 @@ QCoro::Task<> ProjectMembersController::manageProjectMembers(QList<ProjectMember
                 continue;
             }
             // A new member: a whole copy of the project.
-            co_await writes.ready();
-            writes.add(uid, store->replace(paths::project(uid, department, project), projectDocument));
-            for (const ProjectMember &other : std::as_const(newMembers)) {
+            const NewMemberCopy copy(source, projectDocument, newMembers, uid, department, project);
+            for (qsizetype at = 0; at < copy.size(); at += kCopyBatch) {
                 co_await writes.ready();
-                writes.add(uid, store->replace(members.document(uidOf(other)), membercopy::memberEntry(other)));
-            }
-            const CollectionPath assets = paths::assets(uid, department, project);
-            for (const Document &asset : std::as_const(source.assets)) {
-                co_await writes.ready();
-                writes.add(uid, store->replace(assets.document(asset.id), membercopy::asset(asset.data)));
-            }
-            const CollectionPath comments = paths::comments(uid, department, project);
-            for (const Document &note : std::as_const(source.comments)) {
-                co_await writes.ready();
-                writes.add(uid, addDocument(store, comments, membercopy::note(note.data)));
-            }
-            const CollectionPath tasks = paths::tasks(uid, department, project);
-            for (const Document &task : std::as_const(source.tasks)) {
-                co_await writes.ready();
-                writes.add(uid, store->replace(tasks.document(task.id), membercopy::task(task.data)));
+                writes.add(uid, store->replaceAll(copy.batch(*store, at, kCopyBatch)));
             }
         }
         const FanOutOutcome outcome = co_await writes.finish();

@@ -12,6 +12,14 @@ void TaskIndex::rebuild()
 {
     m_places.clear();
     m_shared.clear();
+    m_stale = true;
+}
+
+void TaskIndex::indexIfStale()
+{
+    if (!m_stale)
+        return;
+    m_stale = false;
     for (TaskStatus status : kStatuses)
         indexList(status);
 }
@@ -39,6 +47,8 @@ void TaskIndex::add(const QString &taskID, Place place)
 
 void TaskIndex::appended(TaskStatus status)
 {
+    if (m_stale)
+        return; // indexed with the rest
     const QList<Task> &list = m_lists(status);
     if (!list.isEmpty())
         add(list.last().taskID, {status, list.size() - 1});
@@ -46,11 +56,14 @@ void TaskIndex::appended(TaskStatus status)
 
 void TaskIndex::removed(const QString &taskID)
 {
+    if (m_stale)
+        return;
     m_places.remove(taskID);
 }
 
 std::optional<TaskIndex::Place> TaskIndex::find(const QString &taskID)
 {
+    indexIfStale();
     const auto it = m_places.find(taskID);
     if (it == m_places.end())
         return std::nullopt;

@@ -30,7 +30,8 @@ public:
 
     explicit TaskIndex(ListOf lists) : m_lists(std::move(lists)) {}
 
-    // Indexes the three lists again from scratch.
+    // The three lists were replaced: they are indexed again from scratch when a
+    // task is next looked for (a load that is never searched costs nothing here).
     void rebuild();
     // The list of status got a new last entry.
     void appended(TaskStatus status);
@@ -40,15 +41,21 @@ public:
     // Where the task is; nothing when no list holds it or more than one entry has its id.
     std::optional<Place> find(const QString &taskID);
     // More than one entry of the lists has this id.
-    bool isShared(const QString &taskID) const { return m_shared.contains(taskID); }
+    bool isShared(const QString &taskID)
+    {
+        indexIfStale();
+        return m_shared.contains(taskID);
+    }
 
 private:
+    void indexIfStale();
     void indexList(TaskStatus status);
     void add(const QString &taskID, Place place);
 
     ListOf m_lists;
     QHash<QString, Place> m_places;
     QSet<QString> m_shared;
+    bool m_stale = false;
 };
 
 } // namespace velmo

@@ -58,13 +58,17 @@ Comment Comment::fromCbor(QByteArrayView data, cbor::TextCache &texts)
         if (key == "type")
             r.type = view.text(&texts);
         else if (key == "comment")
-            r.comment = view.text(&texts);
+            r.comment = view.text(); // one per note: nothing to share
         else if (key == "username")
             r.username = view.text(&texts);
         else if (key == "fileNameAndDownloadUrl")
             r.fileNameAndDownloadUrl = fields::mapOf(view.toVariant(&texts));
-        else if (key == "createdAt")
-            r.createdAt = fields::timestampOf(view.toVariant(&texts));
+        else if (key == "createdAt") {
+            if (const std::optional<qint64> ms = view.timestampMs())
+                r.createdAt = QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
+            else
+                r.createdAt = fields::timestampOf(view.toVariant(&texts));
+        }
     }
     if (!view.isPlain())
         return fromMap(cbor::decode(data.toByteArray(), &texts).value_or(QVariantMap()));

@@ -34,3 +34,6 @@ struct Comment {
 };
 
 } // namespace velmo
+
+// Every field may be moved in memory as bytes.
+Q_DECLARE_TYPEINFO(velmo::Comment, Q_RELOCATABLE_TYPE);

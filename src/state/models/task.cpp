@@ -9,6 +9,15 @@ namespace velmo {
 
 using namespace Qt::StringLiterals;
 
+TaskStatus taskStatusFromUtf8(std::string_view text)
+{
+    if (text == "todo")
+        return TaskStatus::Todo;
+    if (text == "inProgress")
+        return TaskStatus::InProgress;
+    return TaskStatus::Completed;
+}
+
 TaskStatus taskStatusFromText(const QString &text)
 {
     if (text == u"todo"_s)
@@ -65,14 +74,15 @@ Task Task::fromCbor(QByteArrayView data, cbor::TextCache &texts)
     // A key met twice counts with its last value, as in the document's map.
     while (view.next()) {
         const std::string_view key = view.key();
+        // Titles, descriptions and ids are one per task: nothing to share.
         if (key == "taskTitle")
-            t.taskTitle = text();
+            t.taskTitle = view.text().value_or(QString());
         else if (key == "taskDescription")
-            t.taskDescription = text();
+            t.taskDescription = view.text().value_or(QString());
         else if (key == "taskID")
-            t.taskID = view.text().value_or(QString()); // one per task: nothing to share
+            t.taskID = view.text().value_or(QString());
         else if (key == "status")
-            t.status = taskStatusFromText(text());
+            t.status = taskStatusFromUtf8(view.textBytes().value_or(std::string_view()));
         else if (key == "phase")
             t.phase = text();
         else if (key == "pilot")

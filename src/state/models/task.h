@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include <optional>
+#include <string_view>
 
 namespace velmo {
 
@@ -17,6 +18,8 @@ enum class TaskStatus { Todo, InProgress, Completed };
 
 // "todo" and "inProgress" name their columns; any other stored text (or none) is completed.
 TaskStatus taskStatusFromText(const QString &text);
+// The same for the stored UTF-8 bytes of the text.
+TaskStatus taskStatusFromUtf8(std::string_view text);
 // The stored text of a status: "todo", "inProgress" or "completed".
 QString taskStatusText(TaskStatus status);
 
@@ -51,3 +54,7 @@ struct Task {
 };
 
 } // namespace velmo
+
+// Every field may be moved in memory as bytes: a growing list of tasks moves
+// them without touching each one.
+Q_DECLARE_TYPEINFO(velmo::Task, Q_RELOCATABLE_TYPE);

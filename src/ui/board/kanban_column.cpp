@@ -123,6 +123,11 @@ QLabel *centredText(const QString &text, int size, QWidget *parent)
     return label;
 }
 
+QString savingText()
+{
+    return u"Please wait\n Task is being updated"_s;
+}
+
 } // namespace
 
 KanbanColumn::KanbanColumn(std::shared_ptr<ProjectController> controller, const QString &title,
@@ -150,7 +155,7 @@ KanbanColumn::KanbanColumn(std::shared_ptr<ProjectController> controller, const 
     auto *busyColumn = new QVBoxLayout(busy);
     busyColumn->addStretch(1);
     busyColumn->addWidget(new LoadingIndicator(std::nullopt, busy), 0, Qt::AlignHCenter);
-    m_busyText = centredText(u"Please wait\n Task is being updated"_s, board::busyTextSize, busy);
+    m_busyText = centredText(savingText(), board::busyTextSize, busy);
     busyColumn->addWidget(m_busyText);
     busyColumn->addStretch(1);
     m_pages->addWidget(busy);
@@ -177,6 +182,7 @@ KanbanColumn::KanbanColumn(std::shared_ptr<ProjectController> controller, const 
 
     m_controller->taskSaving().observe(this, [this] { refresh(); });
     m_controller->taskListFor(status).observe(this, [this] { refresh(); });
+    m_controller->tasksLoading().observe(this, [this] { refresh(); });
     onScreenResize(this, [this] { relayout(); });
     setDark(isDarkTheme());
     relayout();
@@ -204,13 +210,20 @@ void KanbanColumn::relayout()
 
 void KanbanColumn::refresh()
 {
+    const bool empty = m_controller->taskListFor(m_status).isEmpty();
     if (m_controller->taskSaving()())
         m_face = Face::Busy;
-    else if (m_controller->taskListFor(m_status).isEmpty())
+    else if (empty && m_controller->tasksLoading()())
+        m_face = Face::Loading; // not "no task" before the tasks have been read
+    else if (empty)
         m_face = Face::Empty;
     else
         m_face = Face::Cards;
-    m_pages->setCurrentIndex(m_face == Face::Busy ? 0 : 1);
+    const bool waiting = m_face == Face::Busy || m_face == Face::Loading;
+    const QString waitText = m_face == Face::Loading ? u"Loading tasks"_s : savingText();
+    if (waiting && m_busyText->text() != waitText)
+        m_busyText->setText(waitText);
+    m_pages->setCurrentIndex(waiting ? 0 : 1);
     m_content->setCurrentIndex(m_face == Face::Empty ? 1 : 0);
 }
 

@@ -19,13 +19,14 @@ class StatusContainer;
 
 // One column of the board: its title bar, a gap of 2 % of the window's height,
 // then a panel 73 % of the window's height tall showing the busy indicator
-// over "Please wait\n Task is being updated" while a task is being saved, else
+// over "Please wait\n Task is being updated" while a task is being saved, the
+// indicator over "Loading tasks" while an empty column waits for its tasks, else
 // the column's cards (or its empty text) above the plus icon that adds a task
 // in the column's status.
 class KanbanColumn : public QWidget {
     Q_OBJECT
 public:
-    enum class Face { Busy, Cards, Empty };
+    enum class Face { Busy, Loading, Cards, Empty };
 
     KanbanColumn(std::shared_ptr<ProjectController> controller, const QString &title, TaskStatus status,
                  const QString &emptyText, const QColor &stripColor, QWidget *parent = nullptr);

@@ -124,6 +124,14 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       {s("inserted 40-40")},
                       {}},
+        RowChangeCase{"TimelineDates",
+                      [](ProjectController &c) {
+                          runTask(c.updateTaskDateFromGanttChart(QDate(2031, 3, 9), QDate(2031, 3, 1), s("t36")));
+                          ASSERT_EQ(c.findTask(s("t36"))->startDate, s("2031/3/1"));
+                          ASSERT_EQ(c.findTask(s("t36"))->endDate, s("2031/3/9"));
+                      },
+                      {s("changed 36-36")},
+                      {}},
         RowChangeCase{"Delete",
                       [](ProjectController &c) { runTask(c.deleteProjectTask(TaskStatus::Todo, s("t36"))); },
                       {s("removed 36-36")},

@@ -73,7 +73,11 @@ TEST_F(Board, ColumnsShowTitlesEmptyTextsAndBusyView)
         EXPECT_EQ(column(i)->face(), KanbanColumn::Face::Empty);
     }
     seedTask(me, taskDoc(s("t1"), s("Lens"), s("inProgress")));
-    load();
+    // Until the tasks have been read, the columns wait rather than say they have none.
+    QCoro::Task<> loading = controller->getProjectTasks();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(column(i)->face(), KanbanColumn::Face::Loading);
+    runTask(std::move(loading));
     EXPECT_EQ(column(1)->face(), KanbanColumn::Face::Cards);
     EXPECT_EQ(column(0)->face(), KanbanColumn::Face::Empty);
     // While an edit checks the members' copies, every column shows the busy view.
