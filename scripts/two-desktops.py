@@ -188,6 +188,14 @@ def run(args):
     if launcher is None:
         raise RuntimeError("at-spi-bus-launcher not found: install at-spi2-core")
     bus = subprocess.Popen([launcher, "--launch-immediately"])
+    # The desktops keep their sessions in the system keychain: an unlocked keyring of
+    # this session's own, in a throw-away home, so that no password prompt appears.
+    keyring_home = tempfile.mkdtemp(prefix="velmo-keyring-")
+    os.makedirs(os.path.join(keyring_home, "runtime"), mode=0o700)
+    os.environ.update({"HOME": keyring_home, "XDG_RUNTIME_DIR": os.path.join(keyring_home, "runtime"),
+                       "XDG_DATA_HOME": os.path.join(keyring_home, "data")})
+    subprocess.run(["gnome-keyring-daemon", "--unlock", "--components=secrets"], input=b"velmo-two-desktops",
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
     wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     server = Server(args)
     ann = ben = None
@@ -242,16 +250,23 @@ def run(args):
         ben.press(ben.wait_find("the shared project tile", role="push button", contains="Lens"))
         ben.wait_find("the board", contains="Task board")
         wait_for(lambda: ben.column_holds("TO DO", "Grind the mirror"), "the task on Ben's board")
-        ann.settle()
+        wait_for(lambda: not ann.find(contains="Members updated successfully"), "the snack bar to go")
+        ann.settle(0.5)
         screenshot(args.out, "before.png")
 
         # Ann moves the card; Ben's board follows without reopening.
         card = wait_for(lambda: ann.find(role="list item", name="Grind the mirror"), "Ann's card")
-        ann.click(card)
-        subprocess.check_call(["xdotool", "key", "shift+F10"])
-        menu_entry = ann.wait_find("the menu entry", name="Add to Inprogress")
+        names = ann.actions(card)
+        menu = next((i for i, n in enumerate(names) if "menu" in n.lower()), None)
+        if menu is None:
+            raise RuntimeError(f"the card offers no menu action: {names}")
+        card.get_action_iface().do_action(menu)
+        # Qt leaves pop-up menus out of the application's children (screen readers
+        # follow them by their focus events), so the entry is chosen by keyboard:
+        # the menu has the focus, and its first entry is "Add to Inprogress".
+        time.sleep(0.5)
         started = time.monotonic()
-        ann.press(menu_entry)
+        subprocess.check_call(["xdotool", "key", "Down", "Return"])
         wait_for(lambda: ann.column_holds("IN PROGRESS", "Grind the mirror"), "the move on Ann's board")
         wait_for(lambda: ben.column_holds("IN PROGRESS", "Grind the mirror"), "the move on Ben's board", seconds=10)
         seen = time.monotonic() - started
@@ -267,6 +282,7 @@ def run(args):
         for process in (wm, bus):
             if process.poll() is None:
                 process.terminate()
+        shutil.rmtree(keyring_home, ignore_errors=True)  # the keyring daemon ends with the session bus
     return 0
 
 
