@@ -526,16 +526,19 @@ QCoro::Task<WriteOutcomes> SqliteDocumentStore::updateEach(QList<DocumentPath> p
 
 QCoro::Task<> SqliteDocumentStore::replaceAll(QList<std::pair<DocumentPath, QVariantMap>> documents)
 {
-    auto rows = std::make_shared<std::vector<std::pair<RowKey, QVariantMap>>>();
+    // Encoded here, as replace() does: a value that cannot be stored fails the call
+    // before anything is queued, and the documents are let go of one by one rather
+    // than all at once when the write completes.
+    auto rows = std::make_shared<std::vector<std::pair<RowKey, QByteArray>>>();
     rows->reserve(std::size_t(documents.size()));
-    for (auto &[path, data] : documents)
-        rows->emplace_back(rowKey(path), std::move(data));
+    for (auto &[path, data] : documents) {
+        rows->emplace_back(rowKey(path), cbor::encode(data));
+        data = QVariantMap();
+    }
     if (rows->empty())
         co_return;
-    // Encoded on the worker: the caller's thread only hands the documents over.
     auto apply = [rows](SqliteDatabase &database, sqlite3 *db) {
-        for (const auto &[key, data] : *rows) {
-            const QByteArray bytes = cbor::encode(data);
+        for (const auto &[key, bytes] : *rows) {
             SqliteStatement upsert(database, db, kUpsert);
             bindKey(upsert, key);
             upsert.bindBlob(3, bytes);
