@@ -60,10 +60,12 @@ public:
     TextCache &operator=(const TextCache &) = delete;
 
     // Keys up to kMaxKeyBytes and values up to kMaxValueBytes UTF-8 bytes are
-    // shared, at most kMaxEntries different ones.
+    // shared, at most kMaxEntries different ones: enough for the keys and the
+    // values that repeat (statuses, phases, names); a bigger table spends more on
+    // storing one-off values than sharing saves.
     static constexpr std::size_t kMaxKeyBytes = 64;
     static constexpr std::size_t kMaxValueBytes = 16;
-    static constexpr std::size_t kMaxEntries = 1024;
+    static constexpr std::size_t kMaxEntries = 256;
 
     QString text(std::string_view utf8, bool isKey);
 
