@@ -210,6 +210,15 @@ QByteArray patchedBytes(const QByteArray &stored, const QVariantMap &patch)
     return cbor::encode(data);
 }
 
+// Stores the bytes as the document at key, created or replaced.
+void upsertRow(SqliteDatabase &database, sqlite3 *db, const RowKey &key, const QByteArray &bytes)
+{
+    SqliteStatement upsert(database, db, kUpsert);
+    bindKey(upsert, key);
+    upsert.bindBlob(3, bytes);
+    upsert.run();
+}
+
 // Read-modify-write of one document inside the write's transaction.
 void patchOnWorker(SqliteDatabase &database, sqlite3 *db, const RowKey &key, const QVariantMap &patch,
                    bool mustExist)
@@ -228,10 +237,7 @@ void patchOnWorker(SqliteDatabase &database, sqlite3 *db, const RowKey &key, con
         throw PlatformError(PlatformError::Kind::NotFound, QStringLiteral("No document at %1").arg(key.path));
     if (!found)
         bytes = cbor::encode(patch);
-    SqliteStatement upsert(database, db, kUpsert);
-    bindKey(upsert, key);
-    upsert.bindBlob(3, bytes);
-    upsert.run();
+    upsertRow(database, db, key, bytes);
 }
 
 // Queues a write and waits until the transaction holding it has committed.
@@ -301,12 +307,7 @@ QCoro::Task<> SqliteDocumentStore::replace(DocumentPath path, QVariantMap data)
 {
     const RowKey key = rowKey(path);
     const QByteArray bytes = cbor::encode(data);
-    auto apply = [key, bytes](SqliteDatabase &database, sqlite3 *db) {
-        SqliteStatement upsert(database, db, kUpsert);
-        bindKey(upsert, key);
-        upsert.bindBlob(3, bytes);
-        upsert.run();
-    };
+    auto apply = [key, bytes](SqliteDatabase &database, sqlite3 *db) { upsertRow(database, db, key, bytes); };
     QCoro::Task<> task = submit(m_database, m_writes, std::move(apply), false);
     co_await task;
 }
@@ -538,12 +539,8 @@ QCoro::Task<> SqliteDocumentStore::replaceAll(QList<std::pair<DocumentPath, QVar
     if (rows->empty())
         co_return;
     auto apply = [rows](SqliteDatabase &database, sqlite3 *db) {
-        for (const auto &[key, bytes] : *rows) {
-            SqliteStatement upsert(database, db, kUpsert);
-            bindKey(upsert, key);
-            upsert.bindBlob(3, bytes);
-            upsert.run();
-        }
+        for (const auto &[key, bytes] : *rows)
+            upsertRow(database, db, key, bytes);
     };
     QCoro::Task<> task = submit(m_database, m_writes, std::move(apply), true);
     co_await task;
