@@ -97,7 +97,11 @@ class Session:
             raise RuntimeError("at-spi-bus-launcher not found: install at-spi2-core")
         self.bus = subprocess.Popen([launcher, "--launch-immediately"])
         self.wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.home = tempfile.mkdtemp(prefix="velmo-a11y-")
+        self.launch_app()
+
+    def launch_app(self, name="velmo", extra_args=()):
+        """Starts Velmo on a fresh data folder in a throw-away home, its output in <out>/<name>.log."""
+        self.home = tempfile.mkdtemp(prefix=f"{name}-a11y-")
         env = dict(os.environ)
         env.update({
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
@@ -108,20 +112,30 @@ class Session:
             "XDG_DATA_HOME": os.path.join(self.home, "data"),
             "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
         })
-        log = open(os.path.join(self.args.out, "velmo.log"), "w")
+        log = open(os.path.join(self.args.out, f"{name}.log"), "w")
         self.app_process = subprocess.Popen(
-            [self.args.binary, "--data-dir", os.path.join(self.home, "velmo-data")],
+            [self.args.binary, "--data-dir", os.path.join(self.home, "velmo-data"), *extra_args],
             env=env, stdout=log, stderr=subprocess.STDOUT)
-        self.app = wait_for(self.find_app, "Velmo on the accessibility bus")
+        self.app = wait_for(self.find_app, f"{name} on the accessibility bus")
 
     def stop(self):
-        for process in (getattr(self, "app_process", None), getattr(self, "wm", None), getattr(self, "bus", None)):
+        self.stop_app()
+        for process in (getattr(self, "wm", None), getattr(self, "bus", None)):
             if process and process.poll() is None:
                 process.terminate()
                 try:
                     process.wait(10)
                 except subprocess.TimeoutExpired:
                     process.kill()
+
+    def stop_app(self):
+        process = getattr(self, "app_process", None)
+        if process and process.poll() is None:
+            process.terminate()
+            try:
+                process.wait(10)
+            except subprocess.TimeoutExpired:
+                process.kill()
         if getattr(self, "home", None):
             shutil.rmtree(self.home, ignore_errors=True)
 

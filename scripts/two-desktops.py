@@ -106,32 +106,10 @@ class Desktop(a11y.Session):
         self.left = left
 
     def start(self):
-        self.home = tempfile.mkdtemp(prefix=f"velmo-{self.name.lower()}-")
-        env = dict(os.environ)
-        env.update({
-            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-            "QT_ACCESSIBILITY": "1",
-            "QT_QPA_PLATFORM": "xcb",
-            "HOME": self.home,
-            "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
-            "XDG_DATA_HOME": os.path.join(self.home, "data"),
-            "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
-        })
-        log = open(os.path.join(self.args.out, f"velmo-{self.name.lower()}.log"), "w")
-        self.app_process = subprocess.Popen(
-            [self.args.binary, "--data-dir", os.path.join(self.home, "velmo-data"), "--server", self.server_url],
-            env=env, stdout=log, stderr=subprocess.STDOUT)
-        self.app = wait_for(self.find_app, f"{self.name}'s Velmo on the accessibility bus")
+        self.launch_app(f"velmo-{self.name.lower()}", ["--server", self.server_url])
 
     def stop(self):
-        if getattr(self, "app_process", None) and self.app_process.poll() is None:
-            self.app_process.terminate()
-            try:
-                self.app_process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.app_process.kill()
-        if getattr(self, "home", None):
-            shutil.rmtree(self.home, ignore_errors=True)
+        self.stop_app()
 
     def window_id(self):
         listing = subprocess.run(["wmctrl", "-lp"], capture_output=True, text=True).stdout
