@@ -324,11 +324,10 @@ void HugeCardLayout(benchmark::State &state)
 {
     Task task = Task::fromMap(taskDoc(1, u"todo"_s));
     task.taskDescription = QString(static_cast<qsizetype>(state.range(0)), u'x');
-    const TaskCard card = TaskCard::fromTask(task);
     const std::string name = "HugeCardLayout/" + std::to_string(state.range(0));
     for (auto _ : state) {
         Stopwatch sw;
-        const TaskCardLayout layout = TaskCardLayout::compute(card, true, 400);
+        const TaskCardLayout layout = TaskCardLayout::compute(task, true, 400);
         benchmark::DoNotOptimize(layout.height);
         state.SetIterationTime(record(name, sw));
     }

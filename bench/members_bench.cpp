@@ -86,7 +86,6 @@ struct Bench {
         t.isDeliverableNeededForCompletion = 2;
         t.taskDescription = u"What task %1 is about, in a sentence or two."_s.arg(i);
         t.taskID = u"task%1"_s.arg(i, 5, 10, QLatin1Char('0'));
-        t.deliverables = QVariantList{};
         t.requiredDeliverables = std::nullopt;
         t.pilot = u"Owner"_s;
         t.copilot = QString();

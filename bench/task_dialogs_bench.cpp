@@ -66,8 +66,7 @@ Task bigTask(int deliverables = kDeliverables)
     t.startDate = u"2030/1/2"_s;
     t.endDate = u"2030/2/3"_s;
     for (int i = 0; i < deliverables; ++i) {
-        t.deliverables.append(QVariantMap{{u"urlDownload"_s, u"file:///d/%1/drawing-%1.pdf"_s.arg(i)},
-                                          {u"filename"_s, u"drawing-%1.pdf"_s.arg(i)}});
+        t.deliverables.append({u"file:///d/%1/drawing-%1.pdf"_s.arg(i), u"drawing-%1.pdf"_s.arg(i)});
     }
     return t;
 }

@@ -29,11 +29,8 @@ inline QVariantMap taskDoc(int i, const QString &status)
     t.isDeliverableNeededForCompletion = 2;
     t.taskDescription = description.trimmed();
     t.taskID = u"task%1"_s.arg(i, 5, 10, QLatin1Char('0'));
-    QVariantList deliverables;
     for (int k = 0; k < i % 3; ++k)
-        deliverables.append(QVariantMap{{u"urlDownload"_s, u"file:///files/taskDeliverables/x%1/d%2.pdf"_s.arg(i).arg(k)},
-                                        {u"filename"_s, u"d%1.pdf"_s.arg(k)}});
-    t.deliverables = deliverables;
+        t.deliverables.append({u"file:///files/taskDeliverables/x%1/d%2.pdf"_s.arg(i).arg(k), u"d%1.pdf"_s.arg(k)});
     t.requiredDeliverables = std::nullopt;
     t.pilot = u"Mia"_s;
     t.copilot = u"Yuri"_s;

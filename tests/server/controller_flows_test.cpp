@@ -127,7 +127,6 @@ protected:
         task.startDate = u"2030/1/2"_s;
         task.endDate = u"2030/2/3"_s;
         task.priorityLevel = 1;
-        task.deliverables = QVariantList();
         runTask(projects->addNewTask(task, TaskStatus::Todo));
         settle();
         ASSERT_EQ(projects->todoTasks().size(), 1);

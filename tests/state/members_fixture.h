@@ -71,8 +71,7 @@ protected:
         t.isDeliverableNeededForCompletion = 2;
         t.taskDescription = QStringLiteral("About ") + id;
         t.taskID = id;
-        t.deliverables = QVariantList{QVariantMap{{QStringLiteral("urlDownload"), QStringLiteral("file:///d/a.pdf")},
-                                                  {QStringLiteral("filename"), QStringLiteral("a.pdf")}}};
+        t.deliverables = {TaskFile{QStringLiteral("file:///d/a.pdf"), QStringLiteral("a.pdf")}};
         t.requiredDeliverables = std::nullopt;
         t.pilot = QStringLiteral("Ann");
         t.copilot = QString();

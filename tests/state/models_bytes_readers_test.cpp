@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCborArray>
 #include <QCborMap>
 #include <QCborValue>
 #include <QDateTime>
@@ -44,6 +45,13 @@ QVariantMap fullNote()
             {s("createdAt"), QDateTime::fromMSecsSinceEpoch(1709806272345, Qt::UTC)}};
 }
 
+// Entries that are not maps, keys missing or of other types, a key the file does not have.
+QVariantList fileEntriesOfAnyKind()
+{
+    return {s("x"), QVariantMap{{s("filename"), qint64(3)}}, QVariant(),
+            QVariantMap{{s("urlDownload"), s("file:///b.pdf")}, {s("size"), qint64(12)}}};
+}
+
 QByteArray with(QVariantMap doc, const QVariantMap &changes)
 {
     for (auto it = changes.cbegin(); it != changes.cend(); ++it)
@@ -75,6 +83,12 @@ const BytesCase kCases[] = {
      with(fullTask(), {{s("taskTitle"), qint64(7)}, {s("status"), true}, {s("deliverables"), s("d.pdf")},
                        {s("requiredDeliverables"), s("x")}, {s("pilot"), QVariantList{s("Mia")}}})},
     {"RequiredDeliverablesGiven", with(fullTask(), {{s("requiredDeliverables"), QVariantList{s("r.pdf")}}})},
+    {"FileEntriesOfAnyKind",
+     with(fullTask(), {{s("deliverables"), fileEntriesOfAnyKind()},
+                       {s("requiredDeliverables"), QVariantList{QVariantMap{{s("filename"), s("r.pdf")}}, qint64(2)}}})},
+    {"FileEntryKeysThatAreNotTexts",
+     foreign(QCborMap{{s("taskTitle"), s("kept")},
+                      {s("deliverables"), QCborArray{QCborMap{{1, s("x")}, {s("filename"), s("f.pdf")}}}}})},
     {"NoteOfOtherTypes",
      with(fullNote(), {{s("type"), qint64(1)}, {s("fileNameAndDownloadUrl"), QVariantList()}, {s("createdAt"), s("today")}})},
     // {"taskTitle": "A", "taskTitle": 3, "comment": "x", "comment": "y"}: the last counts.
@@ -126,6 +140,9 @@ TEST(ModelsBytesReaders, TolerantValuesSpelledOut)
     EXPECT_EQ(texted.status, TaskStatus::InProgress);
     EXPECT_EQ(texted.deliverables.size(), 1);
     EXPECT_FALSE(texted.requiredDeliverables.has_value());
+
+    const Task files = Task::fromCbor(with(fullTask(), {{s("deliverables"), fileEntriesOfAnyKind()}}), texts);
+    EXPECT_EQ(files.deliverables, (QList<TaskFile>{TaskFile{}, TaskFile{s("file:///b.pdf"), QString()}}));
 
     const Comment note = Comment::fromCbor(
         with(fullNote(), {{s("type"), qint64(1)}, {s("createdAt"), s("today")}}), texts);

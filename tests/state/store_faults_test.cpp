@@ -268,9 +268,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MembersFixture, FailedDeliverableUploadIsToldAndAddsNothing)
 {
     QSignalSpy told(&snackBars(), &SnackBarPresenter::shown);
-    QList<QVariantMap> added;
+    QList<TaskFile> added;
     projects->uploadTaskDeliverables({platformFixture.dir() + u"/no such file.pdf"_s},
-                                     [&added](const QVariantMap &entry) { added.append(entry); });
+                                     [&added](const TaskFile &entry) { added.append(entry); });
     ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }));
     EXPECT_EQ(told.at(0).at(2).toString(), kFailed);
     EXPECT_FALSE(told.at(0).at(0).toBool());

@@ -340,6 +340,32 @@ QVariant DocumentView::toVariant(TextCache *cache) const
     return decodeValue(encodedValue(), cache);
 }
 
+std::optional<DocumentView::Items> DocumentView::listItems() const
+{
+    if (m_valueEnd <= m_valueStart)
+        return std::nullopt;
+    qsizetype at = m_valueStart;
+    int major = 0;
+    int info = 0;
+    quint64 count = 0;
+    if (!head(at, major, count, info) || major != kArray)
+        return std::nullopt;
+    // next() has checked the whole value: every item is there and well formed.
+    Items items;
+    for (quint64 i = 0; i < count; ++i) {
+        const qsizetype start = at;
+        if (!skipItem(at, 2))
+            return std::nullopt;
+        items.append(m_bytes.sliced(start, at - start));
+    }
+    return items;
+}
+
+bool DocumentView::isMap(QByteArrayView encoded)
+{
+    return !encoded.isEmpty() && (static_cast<unsigned char>(encoded[0]) >> 5) == kMap;
+}
+
 QByteArray DocumentView::mapHead(quint64 n)
 {
     QByteArray out;

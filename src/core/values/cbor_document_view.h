@@ -3,6 +3,7 @@
 #include "values/cbor_codec.h"
 
 #include <QByteArrayView>
+#include <QVarLengthArray>
 #include <QVariant>
 
 #include <optional>
@@ -66,6 +67,12 @@ public:
     bool isNull() const;
     // The value exactly as decode() reads it.
     QVariant toVariant(TextCache *cache = nullptr) const;
+    // The encoded items of the value when it is a list, each readable on its own
+    // (a map item by a DocumentView of its own); nothing for any other type.
+    using Items = QVarLengthArray<QByteArrayView, 8>;
+    std::optional<Items> listItems() const;
+    // Whether an encoded item is a map.
+    static bool isMap(QByteArrayView encoded);
 
     // The encoded head of a map of n entries (as encode() writes it).
     static QByteArray mapHead(quint64 n);

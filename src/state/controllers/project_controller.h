@@ -137,9 +137,9 @@ public:
     QCoro::Task<> addToTodo(QString taskID, Task task, TaskStatus status);
     QCoro::Task<> addToInProgress(QString taskID, Task task, TaskStatus status);
     QCoro::Task<> addToCompleted(QString taskID, Task task, TaskStatus status,
-                                 std::optional<QVariantList> requiredDeliverables = std::nullopt);
+                                 std::optional<QList<TaskFile>> requiredDeliverables = std::nullopt);
     // Stores the list under "requiredDeliverables" in every member's copy that holds the task.
-    QCoro::Task<> addRequiredTaskDeliverables(QVariantList requiredDeliverables, QString taskID);
+    QCoro::Task<> addRequiredTaskDeliverables(QList<TaskFile> requiredDeliverables, QString taskID);
     // The "profilePhoto" of the last user of allUsers with this uid, or "".
     QString getProfileUrlFromUID(const QString &uid) const;
 
@@ -238,7 +238,7 @@ private:
     static QCoro::Task<> appendWhenWritten(std::shared_ptr<ProjectController> self, QCoro::Task<> write,
                                            Task task);
     QCoro::Task<> changeStatus(QString taskID, Task task, TaskStatus status, TaskStatus newStatus,
-                               std::optional<QVariantList> requiredDeliverables, QString failureMessage);
+                               std::optional<QList<TaskFile>> requiredDeliverables, QString failureMessage);
 
 public:
     // ----- changes made elsewhere -----
@@ -264,7 +264,7 @@ public:
 
     // Receives the {"urlDownload", "filename"} entry of each finished upload, in the
     // order the uploads finish. The dialog that asked keeps the entries.
-    using DeliverableSink = std::function<void(const Entry &entry)>;
+    using DeliverableSink = std::function<void(const TaskFile &file)>;
     // Lets the user pick files and uploads them into "taskDeliverables/"; each finished
     // upload hands its entry to onUploaded. A cancelled pick does nothing.
     QCoro::Task<> addTaskDeliverables(DeliverableSink onUploaded);

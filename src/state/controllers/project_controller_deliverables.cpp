@@ -89,7 +89,7 @@ QCoro::Task<> ProjectController::uploadTaskDeliverable(std::shared_ptr<ProjectCo
         const QUrl url = co_await files->downloadUrl(upload->objectName());
         const QString storedName = upload->objectName().section(QLatin1Char('/'), -1);
         if (onUploaded)
-            onUploaded(Entry{{u"urlDownload"_s, url.toString()}, {u"filename"_s, storedName}});
+            onUploaded(TaskFile{url.toString(), storedName});
     } catch (const std::exception &) {
         showErrorSnackBar(kSomethingWentWrong);
     }

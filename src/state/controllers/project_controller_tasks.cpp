@@ -66,7 +66,7 @@ struct ProjectCopy {
 };
 
 // The task as stored under taskID with this status.
-Task storedTask(Task task, const QString &taskID, std::optional<QVariantList> requiredDeliverables,
+Task storedTask(Task task, const QString &taskID, std::optional<QList<TaskFile>> requiredDeliverables,
                 TaskStatus status)
 {
     task.taskID = taskID;
@@ -318,7 +318,7 @@ QCoro::Task<> ProjectController::updateTask(QString taskID, Task task, TaskStatu
     auto self = shared_from_this();
     m_taskSaving = true;
     try {
-        std::optional<QVariantList> required;
+        std::optional<QList<TaskFile>> required;
         if (m_taskIndex.isShared(taskID)) {
             for (const Task &t : listFor(status)) {
                 if (hasTaskId(t, taskID)) {
@@ -373,7 +373,7 @@ QCoro::Task<> ProjectController::deleteProjectTask(TaskStatus status, QString ta
 }
 
 QCoro::Task<> ProjectController::changeStatus(QString taskID, Task task, TaskStatus status, TaskStatus newStatus,
-                                              std::optional<QVariantList> requiredDeliverables,
+                                              std::optional<QList<TaskFile>> requiredDeliverables,
                                               QString failureMessage)
 {
     auto self = shared_from_this();
@@ -411,7 +411,7 @@ QCoro::Task<> ProjectController::addToInProgress(QString taskID, Task task, Task
 }
 
 QCoro::Task<> ProjectController::addToCompleted(QString taskID, Task task, TaskStatus status,
-                                                std::optional<QVariantList> requiredDeliverables)
+                                                std::optional<QList<TaskFile>> requiredDeliverables)
 {
     return changeStatus(std::move(taskID), std::move(task), status, TaskStatus::Completed,
                         std::move(requiredDeliverables), kAddToCompletedFailed);
@@ -438,12 +438,12 @@ ProjectController::MoveResult ProjectController::moveTask(const QString &taskID,
     return MoveResult::Moved;
 }
 
-QCoro::Task<> ProjectController::addRequiredTaskDeliverables(QVariantList requiredDeliverables, QString taskID)
+QCoro::Task<> ProjectController::addRequiredTaskDeliverables(QList<TaskFile> requiredDeliverables, QString taskID)
 {
     auto self = shared_from_this();
     m_taskSaving = true;
     try {
-        const QVariantMap change{{u"requiredDeliverables"_s, QVariantList(requiredDeliverables)}};
+        const QVariantMap change{{u"requiredDeliverables"_s, toJson(requiredDeliverables)}};
         MemberFanOut fanOut =
             updateInEveryCopy({m_departmentId(), m_projectId()}, m_projectMembers(), taskID, change);
         leaveRunning(self, fanOut);

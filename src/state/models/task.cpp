@@ -55,8 +55,8 @@ Task Task::fromMap(const QVariantMap &map)
     t.priorityLevel = fields::integerOr(map, u"priorityLevel"_s, t.priorityLevel);
     t.isDeliverableNeededForCompletion =
         fields::integerOr(map, u"isDeliverableNeededForCompletion"_s, t.isDeliverableNeededForCompletion);
-    t.deliverables = fields::list(map, u"deliverables"_s).value_or(QVariantList());
-    t.requiredDeliverables = fields::list(map, u"requiredDeliverables"_s);
+    t.deliverables = taskFilesOf(map.value(u"deliverables"_s)).value_or(QList<TaskFile>());
+    t.requiredDeliverables = taskFilesOf(map.value(u"requiredDeliverables"_s));
     return t;
 }
 
@@ -66,6 +66,7 @@ Task Task::fromCbor(QByteArrayView data, cbor::TextCache &texts)
     Task t;
     cbor::DocumentView view(data);
     const auto text = [&view, &texts] { return view.text(&texts).value_or(QString()); };
+    bool filesRead = true;
     const auto integer = [&view, &texts](qint64 fallback) {
         if (const std::optional<qint64> i = view.integer())
             return *i;
@@ -97,12 +98,14 @@ Task Task::fromCbor(QByteArrayView data, cbor::TextCache &texts)
             t.priorityLevel = integer(defaults.priorityLevel);
         else if (key == "isDeliverableNeededForCompletion")
             t.isDeliverableNeededForCompletion = integer(defaults.isDeliverableNeededForCompletion);
-        else if (key == "deliverables")
-            t.deliverables = view.isNull() ? QVariantList() : fields::listOf(view.toVariant(&texts)).value_or(QVariantList());
-        else if (key == "requiredDeliverables")
-            t.requiredDeliverables = view.isNull() ? std::nullopt : fields::listOf(view.toVariant(&texts));
+        else if (key == "deliverables") {
+            std::optional<QList<TaskFile>> files;
+            filesRead = filesRead && readTaskFiles(view, texts, files);
+            t.deliverables = std::move(files).value_or(QList<TaskFile>());
+        } else if (key == "requiredDeliverables")
+            filesRead = filesRead && readTaskFiles(view, texts, t.requiredDeliverables);
     }
-    if (!view.isPlain())
+    if (!view.isPlain() || !filesRead)
         return fromMap(cbor::decode(data.toByteArray(), &texts).value_or(QVariantMap()));
     return t;
 }
@@ -115,8 +118,8 @@ QVariantMap Task::toJson() const
     m.insert(u"isDeliverableNeededForCompletion"_s, isDeliverableNeededForCompletion);
     m.insert(u"taskDescription"_s, taskDescription);
     m.insert(u"taskID"_s, taskID);
-    m.insert(u"deliverables"_s, deliverables);
-    m.insert(u"requiredDeliverables"_s, fields::toVariant(requiredDeliverables));
+    m.insert(u"deliverables"_s, velmo::toJson(deliverables));
+    m.insert(u"requiredDeliverables"_s, requiredDeliverables ? QVariant(velmo::toJson(*requiredDeliverables)) : QVariant());
     m.insert(u"pilot"_s, pilot);
     m.insert(u"copilot"_s, copilot);
     m.insert(u"startDate"_s, startDate);

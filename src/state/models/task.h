@@ -1,11 +1,11 @@
 #pragma once
 
+#include "models/task_file.h"
 #include "values/cbor_codec.h"
 
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <QVariantMap>
 
 #include <optional>
@@ -25,7 +25,8 @@ QString taskStatusText(TaskStatus status);
 
 // One task of a project, read tolerantly from its stored document: a missing key or
 // a value of another type gives "" for texts, priority 3, deliverables not needed
-// (2) and no deliverables; integers stored as text ("2") are read as integers.
+// (2) and no deliverables; integers stored as text ("2") are read as integers;
+// entries of the file lists that are not maps are left out.
 struct Task {
     QString taskID;
     QString taskTitle;
@@ -38,10 +39,10 @@ struct Task {
     TaskStatus status = TaskStatus::Completed;
     qint64 priorityLevel = 3;
     qint64 isDeliverableNeededForCompletion = 2;
-    // {"urlDownload", "filename"} entries, as stored.
-    QVariantList deliverables;
+    // The files uploaded with the task.
+    QList<TaskFile> deliverables;
     // The files handed in when the task was completed; absent (stored as null) before.
-    std::optional<QVariantList> requiredDeliverables;
+    std::optional<QList<TaskFile>> requiredDeliverables;
 
     static Task fromMap(const QVariantMap &map);
     // The same task read straight from the stored bytes (no map built on the way);

@@ -11,15 +11,6 @@ QString orCurrent(const QString &typed, const QString &current)
     return typed.isEmpty() ? current : typed;
 }
 
-QVariantList toList(const QList<QVariantMap> &entries)
-{
-    QVariantList list;
-    list.reserve(entries.size());
-    for (const QVariantMap &entry : entries)
-        list.append(entry);
-    return list;
-}
-
 } // namespace
 
 const QStringList &taskPhases()
@@ -33,10 +24,7 @@ TaskDraft TaskDraft::forEditing(const Task &task)
     TaskDraft draft;
     draft.priorityLevel = task.priorityLevel;
     draft.deliverableAnswer = task.isDeliverableNeededForCompletion;
-    for (const QVariant &entry : task.deliverables) {
-        if (entry.typeId() == QMetaType::QVariantMap)
-            draft.deliverables.append(entry.toMap());
-    }
+    draft.deliverables = task.deliverables;
     return draft;
 }
 
@@ -52,7 +40,7 @@ Task TaskDraft::newTask() const
     task.endDate = orCurrent(endDate, defaultDate);
     task.priorityLevel = priorityLevel;
     task.isDeliverableNeededForCompletion = deliverableAnswer;
-    task.deliverables = toList(deliverables);
+    task.deliverables = deliverables;
     return task;
 }
 
@@ -70,7 +58,7 @@ Task TaskDraft::editedTask(const Task &current) const
     task.phase = orCurrent(phase, current.phase);
     task.priorityLevel = priorityLevel;
     task.isDeliverableNeededForCompletion = deliverableAnswer;
-    task.deliverables = toList(deliverables);
+    task.deliverables = deliverables;
     return task;
 }
 

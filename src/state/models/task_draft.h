@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 
 namespace velmo {
 
@@ -24,13 +23,13 @@ struct TaskDraft {
     qint64 priorityLevel = 1;
     // 1 "Yes", 2 "No": deliverables needed before completion.
     qint64 deliverableAnswer = 1;
-    // {"urlDownload", "filename"} entries of the files uploaded from the dialog.
-    QList<QVariantMap> deliverables;
+    // The files uploaded from the dialog.
+    QList<TaskFile> deliverables;
     // The add dialog's date for an empty start or end date (the day it opened).
     QString defaultDate;
 
     // The edit dialog's draft of a task: nothing typed, no phase chosen, the
-    // task's own priority, answer and deliverables (entries that are not maps are dropped).
+    // task's own priority, answer and deliverables.
     static TaskDraft forEditing(const Task &task);
     // The task "Add Task" creates: empty dates take defaultDate.
     Task newTask() const;

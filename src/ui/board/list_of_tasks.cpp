@@ -212,7 +212,7 @@ void ListOfTasks::openDeliverable(int row, int deliverable)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
-    const auto &tiles = m_model->card(row).tiles;
+    const auto &tiles = m_model->task(row).deliverables;
     if (deliverable < 0 || deliverable >= tiles.size())
         return;
     downloadFile(tiles.at(deliverable).urlDownload, tiles.at(deliverable).filename);

@@ -29,13 +29,13 @@ QVariant TaskBoardModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return card(row).taskTitle;
+        return task(row).taskTitle;
     case Qt::AccessibleDescriptionRole:
-        return cardDescription(card(row));
+        return cardDescription(task(row));
     case ExpandedRole:
         return isExpanded(row);
     case TaskIdRole:
-        return card(row).taskID;
+        return task(row).taskID;
     default:
         return {};
     }
@@ -44,14 +44,6 @@ QVariant TaskBoardModel::data(const QModelIndex &index, int role) const
 const Task &TaskBoardModel::task(int row) const
 {
     return rowAt(row).task;
-}
-
-const TaskCard &TaskBoardModel::card(int row) const
-{
-    const Row &r = rowAt(row);
-    if (!r.card)
-        r.card = std::make_shared<const TaskCard>(TaskCard::fromTask(r.task));
-    return *r.card;
 }
 
 bool TaskBoardModel::isExpanded(int row) const
@@ -64,7 +56,7 @@ void TaskBoardModel::setExpanded(int row, bool expanded)
     if (row < 0 || row >= m_rows.size() || m_rows.at(row).expanded == expanded)
         return;
     m_rows[row].expanded = expanded;
-    const QString id = card(row).taskID;
+    const QString id = task(row).taskID;
     if (!id.isEmpty()) {
         if (expanded)
             m_expandedIds.insert(id);
@@ -97,7 +89,7 @@ bool TaskBoardModel::measure(int row, int width) const
     if (r.layout && r.layout->width == width && r.layout->expanded == r.expanded)
         return false;
     const int before = r.expanded ? -1 : itemHeight(row, width);
-    r.layout = std::make_shared<const TaskCardLayout>(TaskCardLayout::compute(card(row), r.expanded, width));
+    r.layout = std::make_shared<const TaskCardLayout>(TaskCardLayout::compute(task(row), r.expanded, width));
     if (!r.expanded) {
         if (m_measuredWidth != width) {
             m_measuredWidth = width;

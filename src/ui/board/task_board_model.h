@@ -40,7 +40,6 @@ public:
 
     TaskStatus status() const { return m_status; }
     const Task &task(int row) const;
-    const TaskCard &card(int row) const;
 
     bool isExpanded(int row) const;
     void setExpanded(int row, bool expanded);
@@ -63,7 +62,6 @@ private:
     struct Row {
         Task task;
         bool expanded = false;
-        mutable std::shared_ptr<const TaskCard> card;
         mutable std::shared_ptr<const TaskCardLayout> layout; // exact, for layoutWidth
 
     };

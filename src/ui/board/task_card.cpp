@@ -1,23 +1,8 @@
 #include "board/task_card.h"
 
-#include "models/field_reader.h"
-
 namespace velmo {
 
 using namespace Qt::StringLiterals;
-
-TaskCard TaskCard::fromTask(const Task &task)
-{
-    TaskCard c;
-    static_cast<Task &>(c) = task;
-    for (const QVariant &item : task.deliverables) {
-        if (item.typeId() != QMetaType::QVariantMap)
-            continue;
-        const QVariantMap m = item.toMap();
-        c.tiles.append({fields::textOr(m, u"urlDownload"_s), fields::textOr(m, u"filename"_s)});
-    }
-    return c;
-}
 
 QString priorityLabel(qint64 level)
 {

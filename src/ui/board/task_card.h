@@ -2,24 +2,9 @@
 
 #include "models/task.h"
 
-#include <QList>
 #include <QString>
 
 namespace velmo {
-
-// One deliverable entry as the board shows it.
-struct DeliverableTile {
-    QString urlDownload;
-    QString filename;
-};
-
-// What a card shows of one task: the task and its deliverable tiles (entries of the
-// task's deliverables that are not maps are left out).
-struct TaskCard : Task {
-    QList<DeliverableTile> tiles;
-
-    static TaskCard fromTask(const Task &task);
-};
 
 // The card's label of a priority level: 1 "High Priority", 2 "Regular Priority",
 // anything else "Future Priority".

@@ -69,7 +69,7 @@ void TaskCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 {
     const int row = index.row();
     const TaskCardLayout &l = m_model->layout(row, itemWidth());
-    const TaskCard &card = m_model->card(row);
+    const Task &card = m_model->task(row);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);
@@ -115,12 +115,12 @@ void TaskCardDelegate::paintTexts(QPainter &p, const TaskCardLayout &l) const
     drawBlock(p, l.phase, m_palette.title);
 }
 
-void TaskCardDelegate::collapsedWidgetKanbanTask(QPainter &p, const TaskCardLayout &l, const TaskCard &) const
+void TaskCardDelegate::collapsedWidgetKanbanTask(QPainter &p, const TaskCardLayout &l, const Task &) const
 {
     paintTexts(p, l);
 }
 
-void TaskCardDelegate::expandedWidgetKanbanTask(QPainter &p, const TaskCardLayout &l, const TaskCard &) const
+void TaskCardDelegate::expandedWidgetKanbanTask(QPainter &p, const TaskCardLayout &l, const Task &) const
 {
     paintTexts(p, l);
     drawBlock(p, l.menuIcon, m_palette.body);

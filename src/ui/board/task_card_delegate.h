@@ -11,7 +11,7 @@ namespace velmo {
 
 class TaskBoardModel;
 struct TaskCardLayout;
-struct TaskCard;
+struct Task;
 
 // Paints the task cards of one column (collapsedWidgetKanbanTask and
 // expandedWidgetKanbanTask are its two faces) and turns clicks into the card's
@@ -47,8 +47,8 @@ protected:
 
 private:
     // The two faces of a card.
-    void collapsedWidgetKanbanTask(QPainter &p, const TaskCardLayout &l, const TaskCard &card) const;
-    void expandedWidgetKanbanTask(QPainter &p, const TaskCardLayout &l, const TaskCard &card) const;
+    void collapsedWidgetKanbanTask(QPainter &p, const TaskCardLayout &l, const Task &card) const;
+    void expandedWidgetKanbanTask(QPainter &p, const TaskCardLayout &l, const Task &card) const;
     void paintFrame(QPainter &p, const TaskCardLayout &l, bool focused) const;
     void paintTexts(QPainter &p, const TaskCardLayout &l) const;
     // The avatar at this device pixel ratio, rendered when the picture or the ratio changes.

@@ -229,7 +229,7 @@ void TextBlock::draw(QPainter &painter) const
         painter.drawGlyphRun(rect.topLeft(), run);
 }
 
-TaskCardLayout TaskCardLayout::compute(const TaskCard &c, bool expanded, int width)
+TaskCardLayout TaskCardLayout::compute(const Task &c, bool expanded, int width)
 {
     TaskCardLayout l;
     l.width = width;
@@ -290,17 +290,17 @@ TaskCardLayout TaskCardLayout::compute(const TaskCard &c, bool expanded, int wid
         ry += l.priority.height();
         y = qMax(y + l.description.height(), ry) + board::cardGap;
 
-        if (!c.tiles.isEmpty()) {
+        if (!c.deliverables.isEmpty()) {
             l.deliverablesCaption = TextBlock::make(u"Deliverables:"_s, cardfonts::caption(), col.inner, 1);
             l.deliverablesCaption.moveTo(col.x0, y);
             y += l.deliverablesCaption.height() + board::cardGap;
-            const QList<QRectF> rects = deliverablesGrid::tileRects(static_cast<int>(c.tiles.size()), col.inner);
+            const QList<QRectF> rects = deliverablesGrid::tileRects(static_cast<int>(c.deliverables.size()), col.inner);
             for (int i = 0; i < rects.size(); ++i) {
                 const QRectF tile = rects.at(i).translated(col.x0, y);
                 l.tiles.append(tile);
-                l.tileNames.append(deliverablesGrid::tileName(c.tiles.at(i).filename, tile));
+                l.tileNames.append(deliverablesGrid::tileName(c.deliverables.at(i).filename, tile));
             }
-            y += deliverablesGrid::height(static_cast<int>(c.tiles.size()), col.inner) + board::cardGap;
+            y += deliverablesGrid::height(static_cast<int>(c.deliverables.size()), col.inner) + board::cardGap;
         }
     }
 

@@ -66,7 +66,7 @@ struct TaskCardLayout {
     qreal dividerY = 0;
     TextBlock phase;
 
-    static TaskCardLayout compute(const TaskCard &card, bool expanded, int width);
+    static TaskCardLayout compute(const Task &card, bool expanded, int width);
     // The collapsed face's height for a typical card (a one-line title, a
     // three-line description, a one-line phase), for cards not measured yet.
     static int typicalCollapsedHeight(int width);

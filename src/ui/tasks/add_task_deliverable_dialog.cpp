@@ -65,14 +65,11 @@ void AddTaskDeliverableDialog::relayout()
 void AddTaskDeliverableDialog::addToCompleted()
 {
     auto controller = m_controller;
-    const QList<Entry> uploaded = m_area->entries();
-    if (uploaded.isEmpty()) {
+    const QList<TaskFile> files = m_area->entries();
+    if (files.isEmpty()) {
         showErrorSnackBar(u"Please upload deliverables first"_s);
         return;
     }
-    QVariantList files;
-    for (const Entry &file : uploaded)
-        files.append(file);
     const QString taskID = m_task.taskID;
     controller->addRequiredTaskDeliverables(files, taskID);
     controller->addToCompleted(taskID, m_task, m_task.status, files);

@@ -1,7 +1,6 @@
 #include "tasks/deliverable_list_model.h"
 
 #include "kit/plain_tool_tip.h"
-#include "models/field_reader.h"
 
 #include <utility>
 
@@ -9,19 +8,19 @@ namespace velmo {
 
 using namespace Qt::StringLiterals;
 
-DeliverableListModel::DeliverableListModel(QList<QVariantMap> entries, QObject *parent)
+DeliverableListModel::DeliverableListModel(QList<TaskFile> entries, QObject *parent)
     : QAbstractListModel(parent), m_entries(std::move(entries))
 {
 }
 
-void DeliverableListModel::setEntries(QList<QVariantMap> entries)
+void DeliverableListModel::setEntries(QList<TaskFile> entries)
 {
     beginResetModel();
     m_entries = std::move(entries);
     endResetModel();
 }
 
-void DeliverableListModel::append(const QVariantMap &entry)
+void DeliverableListModel::append(const TaskFile &entry)
 {
     const int row = int(m_entries.size());
     beginInsertRows({}, row, row);
@@ -38,11 +37,6 @@ void DeliverableListModel::removeEntry(int row)
     endRemoveRows();
 }
 
-QString DeliverableListModel::fileNameOf(const QVariantMap &entry)
-{
-    return fields::textOr(entry, u"filename"_s);
-}
-
 int DeliverableListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_entries.size());
@@ -52,15 +46,15 @@ QVariant DeliverableListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_entries.size())
         return {};
-    const QVariantMap &entry = m_entries.at(index.row());
+    const TaskFile &entry = m_entries.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return fileNameOf(entry);
+        return entry.filename;
     case Qt::ToolTipRole:
-        return plainToolTip(fileNameOf(entry));
+        return plainToolTip(entry.filename);
     case UrlRole:
-        return fields::textOr(entry, u"urlDownload"_s);
+        return entry.urlDownload;
     default:
         return {};
     }

@@ -56,7 +56,7 @@ void paintText(QWidget *w, const QColor &color)
 } // namespace
 
 TaskDeliverablesWidget::TaskDeliverablesWidget(std::shared_ptr<ProjectController> controller,
-                                               QList<QVariantMap> entries, QWidget *parent)
+                                               QList<TaskFile> entries, QWidget *parent)
     : QWidget(parent), m_controller(std::move(controller)), m_model(new DeliverableListModel(std::move(entries), this))
 {
     auto *outer = new QHBoxLayout(this);
@@ -135,7 +135,7 @@ TaskDeliverablesWidget::TaskDeliverablesWidget(std::shared_ptr<ProjectController
     refresh();
 }
 
-QList<QVariantMap> TaskDeliverablesWidget::entries() const
+QList<TaskFile> TaskDeliverablesWidget::entries() const
 {
     return m_model->entries();
 }
@@ -143,7 +143,7 @@ QList<QVariantMap> TaskDeliverablesWidget::entries() const
 void TaskDeliverablesWidget::upload()
 {
     QPointer<DeliverableListModel> model(m_model);
-    m_controller->addTaskDeliverables([model](const Entry &entry) {
+    m_controller->addTaskDeliverables([model](const TaskFile &entry) {
         if (model)
             model->append(entry);
     });
@@ -204,7 +204,7 @@ void TaskDeliverablesWidget::refresh()
 }
 
 TaskDeliverablesWidget *taskDeliverablesWidget(std::shared_ptr<ProjectController> controller,
-                                               QList<QVariantMap> entries, QWidget *parent)
+                                               QList<TaskFile> entries, QWidget *parent)
 {
     return new TaskDeliverablesWidget(std::move(controller), std::move(entries), parent);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "models/task_file.h"
+
 #include <QList>
-#include <QVariantMap>
 #include <QWidget>
 
 #include <memory>
@@ -31,12 +32,12 @@ class TaskDeliverablesWidget : public QWidget {
 public:
     enum class Face { Empty, Starting, Progress, Finishing, Files, Upload };
 
-    TaskDeliverablesWidget(std::shared_ptr<ProjectController> controller, QList<QVariantMap> entries = {},
+    TaskDeliverablesWidget(std::shared_ptr<ProjectController> controller, QList<TaskFile> entries = {},
                            QWidget *parent = nullptr);
 
     Face face() const { return m_face; }
     // The entries uploaded here (or given), in the order they arrived.
-    QList<QVariantMap> entries() const;
+    QList<TaskFile> entries() const;
     DeliverableListModel *model() const { return m_model; }
     DeliverableTilesView *tiles() const { return m_tiles; }
     QProgressBar *progressBar() const { return m_progress; }
@@ -63,6 +64,6 @@ private:
 };
 
 TaskDeliverablesWidget *taskDeliverablesWidget(std::shared_ptr<ProjectController> controller,
-                                               QList<QVariantMap> entries = {}, QWidget *parent = nullptr);
+                                               QList<TaskFile> entries = {}, QWidget *parent = nullptr);
 
 } // namespace velmo

@@ -134,7 +134,7 @@ TEST_F(Board, HeaderOffersMembersUntilLeadOrCopilotIsSet)
 struct TolerantCase {
     const char *name;
     QVariantMap entry;
-    TaskCard expected;
+    Task expected;
 };
 
 class BoardTolerantCards : public Board, public ::testing::WithParamInterface<TolerantCase> {};
@@ -143,7 +143,7 @@ class BoardTolerantCards : public Board, public ::testing::WithParamInterface<To
 TEST_P(BoardTolerantCards, DrawWithEmptyValues)
 {
     const TolerantCase c = GetParam();
-    const TaskCard card = TaskCard::fromTask(Task::fromMap(c.entry));
+    const Task card = Task::fromMap(c.entry);
     // The board's listing reads the stored bytes: the same entry, the same task.
     cbor::TextCache texts;
     EXPECT_EQ(Task::fromCbor(cbor::encode(c.entry), texts), Task::fromMap(c.entry));
@@ -151,7 +151,7 @@ TEST_P(BoardTolerantCards, DrawWithEmptyValues)
     EXPECT_EQ(card.endDate, c.expected.endDate);
     EXPECT_EQ(card.priorityLevel, c.expected.priorityLevel);
     EXPECT_EQ(card.isDeliverableNeededForCompletion, c.expected.isDeliverableNeededForCompletion);
-    EXPECT_EQ(card.tiles.size(), c.expected.tiles.size());
+    EXPECT_EQ(card.deliverables.size(), c.expected.deliverables.size());
 
     seedTasks(*controller, *harness.store, {c.entry, c.entry});
     draw();
@@ -161,15 +161,15 @@ TEST_P(BoardTolerantCards, DrawWithEmptyValues)
     EXPECT_GT(list(2)->visualRect(list(2)->model()->index(0, 0)).height(), 40);
 }
 
-TaskCard expect(const QString &title, const char *end, qint64 priority, qint64 needs, int deliverables)
+Task expect(const QString &title, const char *end, qint64 priority, qint64 needs, int deliverables)
 {
-    TaskCard c;
+    Task c;
     c.taskTitle = title;
     c.endDate = s(end);
     c.priorityLevel = priority;
     c.isDeliverableNeededForCompletion = needs;
     for (int i = 0; i < deliverables; ++i)
-        c.tiles.append(DeliverableTile{});
+        c.deliverables.append(TaskFile{});
     return c;
 }
 
@@ -236,7 +236,7 @@ TEST_F(Board, MovesKeepOtherCardsExpanded)
     EXPECT_EQ(list(0)->model()->rowCount(), 2);
     EXPECT_EQ(list(1)->model()->rowCount(), 1);
     EXPECT_TRUE(list(0)->boardModel()->isExpanded(1));
-    EXPECT_EQ(list(0)->boardModel()->card(1).taskID, s("t3"));
+    EXPECT_EQ(list(0)->boardModel()->task(1).taskID, s("t3"));
     EXPECT_FALSE(list(1)->boardModel()->isExpanded(0));
 }
 

@@ -31,7 +31,7 @@ QString repeated(const QString &unit, qsizetype length)
     return text;
 }
 
-TaskCard cardWith(const std::function<void(Task &)> &fill)
+Task cardWith(const std::function<void(Task &)> &fill)
 {
     Task t;
     t.taskTitle = QStringLiteral("Grind the lens");
@@ -40,10 +40,9 @@ TaskCard cardWith(const std::function<void(Task &)> &fill)
     t.startDate = QStringLiteral("2030/1/2");
     t.endDate = QStringLiteral("2030/2/3");
     t.priorityLevel = 1;
-    t.deliverables = QVariantList{QVariantMap{{QStringLiteral("urlDownload"), QStringLiteral("file:///d/a.pdf")},
-                                              {QStringLiteral("filename"), QStringLiteral("a.pdf")}}};
+    t.deliverables = {TaskFile{QStringLiteral("file:///d/a.pdf"), QStringLiteral("a.pdf")}};
     fill(t);
-    return TaskCard::fromTask(t);
+    return t;
 }
 
 struct HugeCase {
@@ -60,7 +59,7 @@ class HugeCardText : public ::testing::TestWithParam<HugeCase> {};
 TEST_P(HugeCardText, IsCutToItsLinesWithAnEllipsis)
 {
     const HugeCase &p = GetParam();
-    const TaskCard card = cardWith(p.fill);
+    const Task card = cardWith(p.fill);
     for (const bool expanded : {true, false}) {
         SCOPED_TRACE(expanded ? "expanded" : "collapsed");
         const TaskCardLayout l = TaskCardLayout::compute(card, expanded, 400);
@@ -103,9 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HugeCardText, AHugeFileNameFillsItsTile)
 {
-    const TaskCard card = cardWith([](Task &t) {
-        t.deliverables = QVariantList{QVariantMap{{QStringLiteral("urlDownload"), QStringLiteral("file:///d/a")},
-                                                  {QStringLiteral("filename"), QString(kMegabyte, u'f')}}};
+    const Task card = cardWith([](Task &t) {
+        t.deliverables = {TaskFile{QStringLiteral("file:///d/a"), QString(kMegabyte, u'f')}};
     });
     const TaskCardLayout l = TaskCardLayout::compute(card, true, 400);
     ASSERT_EQ(l.tileNames.size(), 1);

@@ -54,7 +54,7 @@ protected:
     // Uploads into the list of a dialog's area (or into uploaded).
     void upload(const QStringList &paths, int expectedEntries, DeliverableListModel *into = nullptr)
     {
-        controller->uploadTaskDeliverables(paths, [this, into](const Entry &entry) {
+        controller->uploadTaskDeliverables(paths, [this, into](const TaskFile &entry) {
             if (into)
                 into->append(entry);
             else
@@ -64,7 +64,7 @@ protected:
             return (into ? into->entries().size() : uploaded.size()) == expectedEntries && uploadsDone();
         }));
     }
-    QList<Entry> uploaded;
+    QList<TaskFile> uploaded;
 };
 
 // Two picked files of one name: the later one's contents are uploaded once and
@@ -75,9 +75,9 @@ TEST_F(Deliverables, SameNamePicksGiveOneUploadAndOneEntry)
     const QString second = localFile(s("b/report.pdf"), "second");
     upload({first, second}, 1);
     ASSERT_EQ(uploaded.size(), 1);
-    const Entry entry = uploaded.at(0);
-    EXPECT_EQ(entry.value(s("filename")).toString(), s("report.pdf"));
-    EXPECT_EQ(contentsAt(entry.value(s("urlDownload")).toString()), QByteArray("second"));
+    const TaskFile entry = uploaded.at(0);
+    EXPECT_EQ(entry.filename, s("report.pdf"));
+    EXPECT_EQ(contentsAt(entry.urlDownload), QByteArray("second"));
     EXPECT_EQ(storedUploads(files->root()), 1);
 }
 
@@ -85,14 +85,14 @@ TEST_F(Deliverables, SameNamePicksGiveOneUploadAndOneEntry)
 TEST_F(Deliverables, SameNameForTwoTasksKeepsTwoFiles)
 {
     upload({localFile(s("a/drawing.pdf"), "for the first task")}, 1);
-    const Entry first = uploaded.at(0);
+    const TaskFile first = uploaded.at(0);
     uploaded.clear();
     upload({localFile(s("b/drawing.pdf"), "for the second task")}, 1);
-    const Entry second = uploaded.at(0);
-    EXPECT_NE(first.value(s("urlDownload")), second.value(s("urlDownload")));
-    EXPECT_EQ(contentsAt(first.value(s("urlDownload")).toString()), QByteArray("for the first task"));
-    EXPECT_EQ(contentsAt(second.value(s("urlDownload")).toString()), QByteArray("for the second task"));
-    EXPECT_EQ(second.value(s("filename")).toString(), s("drawing.pdf"));
+    const TaskFile second = uploaded.at(0);
+    EXPECT_NE(first.urlDownload, second.urlDownload);
+    EXPECT_EQ(contentsAt(first.urlDownload), QByteArray("for the first task"));
+    EXPECT_EQ(contentsAt(second.urlDownload), QByteArray("for the second task"));
+    EXPECT_EQ(second.filename, s("drawing.pdf"));
 }
 
 // A file of many chunks: the progress runs from above 0 to 100, the flags end
@@ -112,7 +112,7 @@ TEST_F(Deliverables, MissingFileAddsNoEntryAndSaysSo)
 {
     clearSnack();
     controller->uploadTaskDeliverables({harness.dir.filePath(s("nowhere/ghost.pdf"))},
-                                       [this](const Entry &entry) { uploaded.append(entry); });
+                                       [this](const TaskFile &entry) { uploaded.append(entry); });
     ASSERT_TRUE(waitUntil([&] { return uploadsDone(); }));
     EXPECT_TRUE(uploaded.isEmpty());
     EXPECT_EQ(lastSnack().message, s("Something went wrong, Please try again"));
@@ -141,7 +141,7 @@ TEST_P(DeliverablesArea, ShowsTheFirstThatApplies)
     controller->uploadProgress = c.progress;
     controller->deliverableUploadFinishing = c.finishing;
     if (c.files)
-        area->model()->setEntries({{{s("urlDownload"), s("file:///f/a.pdf")}, {s("filename"), s("a.pdf")}}});
+        area->model()->setEntries({TaskFile{s("file:///f/a.pdf"), s("a.pdf")}});
     EXPECT_EQ(area->face(), c.face);
     if (c.face == TaskDeliverablesWidget::Face::Progress) {
         EXPECT_EQ(area->progressBar()->value(), qRound(c.progress * 10));
@@ -179,9 +179,9 @@ TEST_P(DeliverablesRemove, TakesTheEntryKeepsTheFile)
     upload({localFile(s("a.pdf"), "a"), localFile(s("b.pdf"), "b"), localFile(s("c.pdf"), "c")}, 3, area->model());
     ASSERT_EQ(area->face(), TaskDeliverablesWidget::Face::Files);
     DeliverableTilesView *tiles = area->tiles();
-    const QList<Entry> before = area->entries();
+    const QList<TaskFile> before = area->entries();
     const QModelIndex second = area->model()->index(1);
-    const QString removedUrl = before.at(1).value(s("urlDownload")).toString();
+    const QString removedUrl = before.at(1).urlDownload;
     flush();
     switch (GetParam().way) {
     case RemoveWay::CloseIcon: {
@@ -196,7 +196,7 @@ TEST_P(DeliverablesRemove, TakesTheEntryKeepsTheFile)
         break;
     case RemoveWay::RemoveButton:
         tiles->setCurrentIndex(second);
-        EXPECT_EQ(tiles->removeButton()->accessibleName(), s("Remove ") + before.at(1).value(s("filename")).toString());
+        EXPECT_EQ(tiles->removeButton()->accessibleName(), s("Remove ") + before.at(1).filename);
         EXPECT_TRUE(tiles->removeButton()->isVisible());
         tiles->removeButton()->click();
         break;
@@ -210,7 +210,7 @@ TEST_P(DeliverablesRemove, TakesTheEntryKeepsTheFile)
     }
     }
     ASSERT_TRUE(waitUntil([&] { return area->entries().size() == 2; }));
-    EXPECT_EQ(area->entries(), (QList<Entry>{before.at(0), before.at(2)}));
+    EXPECT_EQ(area->entries(), (QList<TaskFile>{before.at(0), before.at(2)}));
     EXPECT_FALSE(contentsAt(removedUrl).isEmpty());
     delete area;
 }
@@ -246,18 +246,18 @@ TEST_F(Deliverables, CompletionNeedsAnUploadedFile)
     EXPECT_EQ(ids(controller->todoTasks()), QStringList{s("t1")});
 
     upload({localFile(s("proof.pdf"), "proof")}, 1, dialog->deliverablesArea()->model());
-    const QVariantList files{dialog->deliverablesArea()->entries().at(0)};
+    const QList<TaskFile> files{dialog->deliverablesArea()->entries().at(0)};
     static_cast<QPushButton *>(dialog->completeButton())->click();
     flush();
     EXPECT_EQ(topDialog<AddTaskDeliverableDialog>(), nullptr);
     EXPECT_TRUE(controller->todoTasks().isEmpty());
     ASSERT_EQ(ids(controller->completedTasks()), QStringList{s("t1")});
-    EXPECT_EQ(controller->completedTasks().at(0).requiredDeliverables.value_or(QVariantList()), files);
+    EXPECT_EQ(controller->completedTasks().at(0).requiredDeliverables.value_or(QList<TaskFile>()), files);
     settle();
     for (const QString &copy : {me, you}) {
         const Document stored = storedTask(copy, s("t1"));
         EXPECT_EQ(stored.data.value(s("status")).toString(), s("completed")) << qPrintable(copy);
-        EXPECT_EQ(stored.data.value(s("requiredDeliverables")).toList(), files);
+        EXPECT_EQ(stored.data.value(s("requiredDeliverables")).toList(), toJson(files));
     }
 }
 

@@ -327,7 +327,7 @@ TEST_F(TaskDialogAccess, DeliverableNamesShowLiterally)
     const QString hostile = s("<b>BIG</b><img src=x>");
     AddNewTaskPopup *dialog = addNewTaskPopUp(TaskStatus::Todo);
     DeliverableListModel *model = dialog->parts().deliverables->model();
-    model->setEntries({{{s("urlDownload"), s("file:///x/a.pdf")}, {s("filename"), hostile}}});
+    model->setEntries({TaskFile{s("file:///x/a.pdf"), hostile}});
     flush();
     DeliverableTilesView *tiles = dialog->parts().deliverables->tiles();
     QAccessibleInterface *list = QAccessible::queryAccessibleInterface(tiles);

@@ -165,8 +165,7 @@ protected:
         t.isDeliverableNeededForCompletion = needsFiles;
         t.taskDescription = title + QStringLiteral(" description");
         t.taskID = id;
-        t.deliverables = QVariantList{QVariantMap{{QStringLiteral("urlDownload"), QStringLiteral("file:///d/a.pdf")},
-                                                  {QStringLiteral("filename"), QStringLiteral("a.pdf")}}};
+        t.deliverables = {TaskFile{QStringLiteral("file:///d/a.pdf"), QStringLiteral("a.pdf")}};
         t.requiredDeliverables = std::nullopt;
         t.pilot = QStringLiteral("Mia");
         t.copilot = QStringLiteral("Yuri");

@@ -158,7 +158,7 @@ Task fieldsNamed(const QString &title)
     f.endDate = s("2030/4/1");
     f.priorityLevel = 3;
     f.isDeliverableNeededForCompletion = 1;
-    f.deliverables = {QVariantMap{{s("urlDownload"), s("file:///x/b.png")}, {s("filename"), s("b.png")}}};
+    f.deliverables = {TaskFile{s("file:///x/b.png"), s("b.png")}};
     return f;
 }
 
@@ -201,9 +201,9 @@ TEST_F(TasksFixture, AddNewTaskInCompletedSkipsTheDeliverableCheck)
 TEST_F(TasksFixture, EditMovesTheTaskToTheEndAndKeepsRequiredDeliverables)
 {
     addSecondMember();
-    const QVariantList required{QVariantMap{{s("urlDownload"), s("file:///r/proof.pdf")}, {s("filename"), s("proof.pdf")}}};
+    const QList<TaskFile> required{TaskFile{s("file:///r/proof.pdf"), s("proof.pdf")}};
     QVariantMap first = taskDoc(s("t1"), s("Lens"), s("completed"));
-    first.insert(s("requiredDeliverables"), required);
+    first.insert(s("requiredDeliverables"), toJson(required));
     for (const QString &copy : {me, you}) {
         seedTask(copy, first);
         seedTask(copy, taskDoc(s("t2"), s("Prism"), s("completed")));
@@ -223,7 +223,7 @@ TEST_F(TasksFixture, EditMovesTheTaskToTheEndAndKeepsRequiredDeliverables)
         const Document doc = storedTask(copy, s("t1"));
         EXPECT_EQ(doc.data.value(s("taskTitle")).toString(), s("Lens v2")) << qPrintable(copy);
         EXPECT_EQ(doc.data.value(s("priorityLevel")).toLongLong(), 3);
-        EXPECT_EQ(doc.data.value(s("requiredDeliverables")).toList(), required);
+        EXPECT_EQ(doc.data.value(s("requiredDeliverables")).toList(), toJson(required));
         EXPECT_EQ(doc.data.value(s("status")).toString(), s("completed"));
     }
 }
@@ -279,11 +279,11 @@ INSTANTIATE_TEST_SUITE_P(
                  [](ProjectController &c) { return c.addToInProgress(s("t1"), fieldsNamed(s("X")), TaskStatus::Todo); }},
         SkipCase{"ToCompleted",
                  [](ProjectController &c) {
-                     return c.addToCompleted(s("t1"), fieldsNamed(s("X")), TaskStatus::Todo, QVariantList{});
+                     return c.addToCompleted(s("t1"), fieldsNamed(s("X")), TaskStatus::Todo, QList<TaskFile>{});
                  }},
         SkipCase{"ToTodo", [](ProjectController &c) { return c.addToTodo(s("t1"), fieldsNamed(s("X")), TaskStatus::Completed); }},
         SkipCase{"RequiredDeliverables",
-                 [](ProjectController &c) { return c.addRequiredTaskDeliverables(QVariantList{}, s("t1")); }},
+                 [](ProjectController &c) { return c.addRequiredTaskDeliverables({}, s("t1")); }},
         SkipCase{"Delete", [](ProjectController &c) { return c.deleteProjectTask(TaskStatus::Todo, s("t1")); }}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -325,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
                        [](ProjectController &c) { return c.addToInProgress(s("t1"), fieldsNamed(s("X")), TaskStatus::Todo); },
                        0},
         WriteCountCase{"RequiredDeliverables",
-                       [](ProjectController &c) { return c.addRequiredTaskDeliverables(QVariantList{}, s("t1")); }, 0},
+                       [](ProjectController &c) { return c.addRequiredTaskDeliverables({}, s("t1")); }, 0},
         WriteCountCase{"Delete", [](ProjectController &c) { return c.deleteProjectTask(TaskStatus::Todo, s("t1")); }, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -377,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](ProjectController &c) { return c.addToCompleted(s("t1"), fieldsNamed(s("X")), TaskStatus::Todo); },
                     "Something went wrong in addToCompleted, Please try again"},
         FailureCase{"RequiredDeliverables",
-                    [](ProjectController &c) { return c.addRequiredTaskDeliverables(QVariantList{}, s("t1")); },
+                    [](ProjectController &c) { return c.addRequiredTaskDeliverables({}, s("t1")); },
                     "Something went wrong in addRequiredTaskDeliverables, Please try again"}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -424,12 +424,12 @@ TEST_F(TasksFixture, TwoAccountsShareEveryChange)
     runTask(controller->addToInProgress(id, fieldsNamed(s("Lens v2")), TaskStatus::Todo));
     EXPECT_EQ(sameInBoth().data.value(s("status")).toString(), s("inProgress"));
 
-    const QVariantList proof{QVariantMap{{s("urlDownload"), s("file:///p.pdf")}, {s("filename"), s("p.pdf")}}};
+    const QList<TaskFile> proof{TaskFile{s("file:///p.pdf"), s("p.pdf")}};
     runTask(controller->addRequiredTaskDeliverables(proof, id));
     runTask(controller->addToCompleted(id, fieldsNamed(s("Lens v2")), TaskStatus::InProgress, proof));
     const Document done = sameInBoth();
     EXPECT_EQ(done.data.value(s("status")).toString(), s("completed"));
-    EXPECT_EQ(done.data.value(s("requiredDeliverables")).toList(), proof);
+    EXPECT_EQ(done.data.value(s("requiredDeliverables")).toList(), toJson(proof));
 
     // The other account opens the project.
     auto other = std::make_shared<ProjectController>();

@@ -86,8 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const QString &name) {
                       auto controller = std::make_shared<ProjectController>();
                       TaskDeliverablesWidget widget(
-                          controller, {QVariantMap{{QStringLiteral("urlDownload"), QStringLiteral("file:///tmp/a")},
-                                                   {QStringLiteral("filename"), name}}});
+                          controller, {TaskFile{QStringLiteral("file:///tmp/a"), name}});
                       widget.resize(800, 400);
                       // The tile paints its display text as text; its tooltip must read the same.
                       const QModelIndex tile = widget.model()->index(0);

@@ -89,7 +89,6 @@ protected:
             t.isDeliverableNeededForCompletion = 1;
             t.taskDescription = QStringLiteral("Align the optical axis and record the offsets for the report");
             t.taskID = QStringLiteral("task%1").arg(i);
-            t.deliverables = QVariantList{};
             t.pilot = QStringLiteral("Beatrice Montgomery-Hall");
             t.copilot = QStringLiteral("Mia");
             t.startDate = QDate::currentDate().addDays(i).toString(QStringLiteral("yyyy/M/d"));

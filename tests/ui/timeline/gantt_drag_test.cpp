@@ -80,7 +80,6 @@ protected:
         t.isDeliverableNeededForCompletion = 2;
         t.taskDescription = QStringLiteral("Keep me");
         t.taskID = issue->id;
-        t.deliverables = QVariantList{};
         t.pilot = QStringLiteral("Mia");
         t.copilot = QString();
         t.startDate = toDateText(issue->startTime);
