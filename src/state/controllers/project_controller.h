@@ -262,8 +262,8 @@ private:
 public:
     // ----- deliverables -----
 
-    // Receives the {"urlDownload", "filename"} entry of each finished upload, in the
-    // order the uploads finish. The dialog that asked keeps the entries.
+    // Receives the file of each finished upload (its download address and stored
+    // name), in the order the uploads finish. The dialog that asked keeps them.
     using DeliverableSink = std::function<void(const TaskFile &file)>;
     // Lets the user pick files and uploads them into "taskDeliverables/"; each finished
     // upload hands its entry to onUploaded. A cancelled pick does nothing.
