@@ -118,24 +118,23 @@ class Session:
             env=env, stdout=log, stderr=subprocess.STDOUT)
         self.app = wait_for(self.find_app, f"{name} on the accessibility bus")
 
-    def stop(self):
-        self.stop_app()
-        for process in (getattr(self, "wm", None), getattr(self, "bus", None)):
-            if process and process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-
-    def stop_app(self):
-        process = getattr(self, "app_process", None)
+    @staticmethod
+    def end(process):
+        """Asks a running process to end, and kills it after ten seconds."""
         if process and process.poll() is None:
             process.terminate()
             try:
                 process.wait(10)
             except subprocess.TimeoutExpired:
                 process.kill()
+
+    def stop(self):
+        self.stop_app()
+        for process in (getattr(self, "wm", None), getattr(self, "bus", None)):
+            self.end(process)
+
+    def stop_app(self):
+        self.end(getattr(self, "app_process", None))
         if getattr(self, "home", None):
             shutil.rmtree(self.home, ignore_errors=True)
 

@@ -204,15 +204,22 @@ bool DocumentView::next()
     return true;
 }
 
+bool DocumentView::valueHead(qsizetype &at, int &major, quint64 &argument) const
+{
+    if (m_valueEnd <= m_valueStart)
+        return false;
+    at = m_valueStart;
+    int info = 0;
+    return head(at, major, argument, info);
+}
+
 std::optional<std::string_view> DocumentView::textBytes() const
 {
-    if (m_valueEnd <= m_valueStart || (static_cast<unsigned char>(m_bytes[m_valueStart]) >> 5) != kText)
-        return std::nullopt;
-    qsizetype at = m_valueStart;
+    qsizetype at = 0;
     int major = 0;
-    int info = 0;
     quint64 length = 0;
-    head(at, major, length, info);
+    if (!valueHead(at, major, length) || major != kText)
+        return std::nullopt;
     return std::string_view(m_bytes.data() + at, std::size_t(length));
 }
 
@@ -240,13 +247,10 @@ std::optional<QString> DocumentView::text(TextCache *cache) const
 
 std::optional<qint64> DocumentView::integer() const
 {
-    if (m_valueEnd <= m_valueStart)
-        return std::nullopt;
-    qsizetype at = m_valueStart;
+    qsizetype at = 0;
     int major = 0;
-    int info = 0;
     quint64 argument = 0;
-    if (!head(at, major, argument, info) || (major != kUnsigned && major != kNegative))
+    if (!valueHead(at, major, argument) || (major != kUnsigned && major != kNegative))
         return std::nullopt;
     constexpr auto kMax = quint64(std::numeric_limits<qint64>::max());
     if (argument > kMax)
@@ -342,13 +346,10 @@ QVariant DocumentView::toVariant(TextCache *cache) const
 
 std::optional<DocumentView::Items> DocumentView::listItems() const
 {
-    if (m_valueEnd <= m_valueStart)
-        return std::nullopt;
-    qsizetype at = m_valueStart;
+    qsizetype at = 0;
     int major = 0;
-    int info = 0;
     quint64 count = 0;
-    if (!head(at, major, count, info) || major != kArray)
+    if (!valueHead(at, major, count) || major != kArray)
         return std::nullopt;
     // next() has checked the whole value: every item is there and well formed.
     Items items;

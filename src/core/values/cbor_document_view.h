@@ -82,6 +82,8 @@ public:
 private:
     bool fail();
     bool head(qsizetype &at, int &major, quint64 &argument, int &info) const;
+    // The head of the current entry's value; at moves past it. False when there is none.
+    bool valueHead(qsizetype &at, int &major, quint64 &argument) const;
     bool skipItem(qsizetype &at, int depth) const;
     bool readPlain(qsizetype &at, TextCache *cache, QVariant &out) const;
 
