@@ -3,6 +3,21 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <sodium.h>
+
+namespace velmo::server {
+
+QByteArray sessionKey(const QString &token)
+{
+    const QByteArray bytes = token.toUtf8();
+    QByteArray key(crypto_generichash_BYTES, Qt::Uninitialized);
+    crypto_generichash(reinterpret_cast<unsigned char *>(key.data()), std::size_t(key.size()),
+                       reinterpret_cast<const unsigned char *>(bytes.constData()), std::size_t(bytes.size()), nullptr, 0);
+    return key;
+}
+
+} // namespace velmo::server
+
 namespace velmo::server::sse {
 
 std::string change(const ChangeEvent &event)

@@ -18,6 +18,16 @@ struct ChangeEvent {
     QByteArray document; // the stored CBOR map after the write (empty when removed)
 };
 
+// Who made a change: the desktop's id as its request gave it, and the session the
+// server authenticated the request by (the hash of its token, never the token).
+struct ChangeOrigin {
+    QString client;
+    QByteArray session;
+};
+
+// A session's key in the change log: a keyless hash of its token.
+QByteArray sessionKey(const QString &token);
+
 // The text/event-stream forms a desktop reads.
 namespace sse {
 

@@ -35,7 +35,7 @@ std::vector<ChangeEvent> eventsOf(const PgResult &rows)
 
 } // namespace
 
-void record(PgConnection &db, const QString &origin, const std::vector<ChangeEvent> &changes)
+void record(PgConnection &db, const ChangeOrigin &origin, const std::vector<ChangeEvent> &changes)
 {
     if (changes.empty())
         return;
@@ -52,7 +52,7 @@ void record(PgConnection &db, const QString &origin, const std::vector<ChangeEve
                 + QByteArray::number(n + 3) + ", $" + QByteArray::number(n + 4) + ", $" + QByteArray::number(n + 5) + ")";
             const ChangeEvent &change = changes[i];
             params.text(change.owner).text(change.path);
-            params.text(change.removed ? QByteArrayLiteral("removed") : QByteArrayLiteral("written")).text(origin);
+            params.text(change.removed ? QByteArrayLiteral("removed") : QByteArrayLiteral("written")).text(origin.client);
             if (change.removed)
                 params.null();
             else

@@ -24,7 +24,7 @@ inline constexpr const char *kChannel = "velmo_changes";
 
 // Inside the batch's transaction, after its writes: adds one row per change, in
 // the order given, and notifies the channel (delivered when the transaction commits).
-void record(PgConnection &db, const QString &origin, const std::vector<ChangeEvent> &changes);
+void record(PgConnection &db, const ChangeOrigin &origin, const std::vector<ChangeEvent> &changes);
 
 // Rows after seq, every owner, in order; at most limit of them.
 std::vector<ChangeEvent> readAfter(PgConnection &db, qint64 after, int limit);

@@ -26,8 +26,8 @@ class PgConnection;
 // trips to the database instead of a hundred and fifty.
 class DocumentBatch {
 public:
-    // origin: the requesting desktop's id, recorded with every change (see change_log.h).
-    DocumentBatch(PgConnection &db, QString caller, QString origin)
+    // origin: who makes the changes, recorded with every one (see change_log.h).
+    DocumentBatch(PgConnection &db, QString caller, ChangeOrigin origin)
         : m_db(db), m_caller(std::move(caller)), m_origin(std::move(origin))
     {
     }
@@ -50,7 +50,7 @@ private:
 
     PgConnection &m_db;
     const QString m_caller;
-    const QString m_origin;
+    const ChangeOrigin m_origin;
     std::map<QString, Entry> m_working;  // by document path
     std::map<QString, bool> m_holdings;  // "department/project" -> the caller holds a copy
 };

@@ -37,9 +37,11 @@ std::vector<StoredDocument> listRows(PgPool &pool, const QStringList &collection
 
 } // namespace
 
-std::vector<DocumentOutcome> DocumentService::runBatch(const QString &caller, const QString &origin,
+std::vector<DocumentOutcome> DocumentService::runBatch(const QString &caller, const ChangeOrigin &origin,
+                                                       const QString &batchId,
                                                        const std::vector<DocumentOperation> &operations)
 {
+    Q_UNUSED(batchId);
     return m_pool.inTransaction([&](PgConnection &db) { return DocumentBatch(db, caller, origin).run(operations); });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api_error.h"
+#include "change_event.h"
 
 #include <QByteArray>
 #include <QList>
@@ -50,8 +51,9 @@ public:
     // Every operation in one transaction; each gets its own outcome. An
     // operation refused (permission) or failing on its document (not found)
     // changes nothing and leaves the others to commit.
-    // origin: the requesting desktop's id, kept with the changes in the change log.
-    std::vector<DocumentOutcome> runBatch(const QString &caller, const QString &origin,
+    // origin: who made the changes, kept with them in the change log. batchId:
+    // the desktop's own id for this batch ("" when it gave none).
+    std::vector<DocumentOutcome> runBatch(const QString &caller, const ChangeOrigin &origin, const QString &batchId,
                                           const std::vector<DocumentOperation> &operations);
 
     std::vector<StoredDocument> list(const QString &caller, const QStringList &collection);

@@ -324,10 +324,10 @@ void HttpApi::install(httplib::Server &server)
         answer(res, [&] {
             const QCborMap in = body(req, reader);
             const QString caller = signedIn(req);
-            const QString origin = clientOrigin(req);
+            const ChangeOrigin origin{clientOrigin(req), sessionKey(bearerToken(req))};
             const std::vector<DocumentOperation> operations = parseOperations(in);
             QCborArray results;
-            for (const DocumentOutcome &outcome : m_documents.runBatch(caller, origin, operations))
+            for (const DocumentOutcome &outcome : m_documents.runBatch(caller, origin, QString(), operations))
                 results.append(outcomeMap(outcome));
             sendMap(res, {{QStringLiteral("results"), results}});
         });
