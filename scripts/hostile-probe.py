@@ -291,6 +291,13 @@ class Server:
         except (OSError, KeyError, ValueError):
             return None, None
 
+    def threads(self):
+        try:
+            with open(f"/proc/{self.pid}/status") as f:
+                return next(int(line.split()[1]) for line in f if line.startswith("Threads:"))
+        except (OSError, StopIteration, ValueError):
+            return None
+
     def reset_peak(self):
         """Starts VmHWM afresh (Linux: 5 > /proc/PID/clear_refs)."""
         try:
@@ -517,15 +524,19 @@ class EventReader:
             head += f"X-Velmo-Client: {client_id}\r\n"
         self.sock = connect(port)
         self.sock.sendall((head + "\r\n").encode())
-        self.status, headers, self.first = read_head(self.sock, time.monotonic() + timeout)
-        self.body = Dechunker("chunked" in headers.get("transfer-encoding", "").lower())
-        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.status = None
+        self.thread = threading.Thread(target=self.run, args=(time.monotonic() + timeout,), daemon=True)
         self.thread.start()
 
-    def run(self):
+    def run(self, deadline):
+        try:
+            self.status, headers, part = read_head(self.sock, deadline)
+        except (OSError, ConnectionError):
+            self.ready.set()
+            return
+        body = Dechunker("chunked" in headers.get("transfer-encoding", "").lower())
         self.sock.settimeout(0.5)
         pending = b""
-        part = self.first
         while not self.closed:
             if not part:
                 try:
@@ -537,7 +548,7 @@ class EventReader:
                 if not part:
                     break
             self.bytes += len(part)
-            pending += self.body.feed(part)
+            pending += body.feed(part)
             part = b""
             while b"\n\n" in pending:
                 block, pending = pending.split(b"\n\n", 1)
@@ -759,9 +770,10 @@ def replay(port, account, after, streams, expected, budget):
         time.sleep(0.1)  # polling the readers' counts, bounded by budget
     seen = [len(r.changes_seen) for r in readers]
     resets = sum(r.resets for r in readers)
+    answers = [r.status or "none" for r in readers]
     for r in readers:
         r.close()
-    return seen, resets
+    return seen, resets, answers
 
 
 def listing_head(port, account, collection, budget):
@@ -856,8 +868,8 @@ def phase_memory(ctx):
             server = ctx.start_server("memory")
 
         def run_replay(streams=streams, port=server.port):
-            seen, resets = replay(port, writer, after, streams, written, budget)
-            return f"changes seen per stream {seen}, resets {resets}"
+            seen, resets, answers = replay(port, writer, after, streams, written, budget)
+            return f"answers {answers}, changes seen per stream {seen}, resets {resets}"
 
         measured(ctx, server, f"replay of {written} x 1 MiB changes, {streams} stream(s)", run_replay)
 
@@ -974,7 +986,7 @@ async def streams_run(ctx, port, server, owners):
     record("streams", "event streams open", f"{len(open_streams)}/{wanted} in {opening:.1f} s; not open: {failures or '-'}",
            f"{wanted}")
     record("streams", "resident memory with them open",
-           "server gone" if rss is None else f"{rss / 1024:.0f} MiB (peak {hwm / 1024:.0f} MiB)")
+           "server gone" if rss is None else f"{rss / 1024:.0f} MiB (peak {hwm / 1024:.0f} MiB), {server.threads()} threads")
 
     # Writes by owners that have streams open; the change must reach every stream of the owner.
     loop = asyncio.get_running_loop()
@@ -1022,13 +1034,26 @@ async def streams_run(ctx, port, server, owners):
     for (_, writer, _), _ in open_streams:
         writer.close()
 
+    # The slots of streams whose peers left are free again at once.
+    await asyncio.sleep(0.5)
+    account = owners[0]
+    again = await asyncio.gather(*(open_stream(port, account, i, 10) for i in range(per_user)))
+    refused = {}
+    for pair, why in again:
+        if pair is None:
+            refused[why] = refused.get(why, 0) + 1
+        else:
+            pair[1].close()
+    record("streams", f"{per_user} streams of one account reopened 0.5 s after its peers left",
+           f"{per_user - sum(refused.values())} open, refused {refused or '-'}", f"{per_user} open")
+
 
 def phase_streams(ctx):
     args = ctx.args
     owners = [ctx.accounts[f"ps{i:04d}"] for i in range((args.streams + args.streams_per_user - 1) // args.streams_per_user)]
     raised = {"events/maxStreams": str(args.streams)}
     say(f"== streams: {args.streams} event streams over {len(owners)} accounts ({args.streams_per_user} each);"
-        f" raised for this phase: {raised} (the shipped maximum of streams per server is below the count)")
+        f" raised for this phase: {raised} (so that one server carries them all; the shipped maximum was 2,000)")
     server = ctx.start_server("streams", raised)
     asyncio.run(streams_run(ctx, server.port, server, owners))
     ctx.stop_server(server)
@@ -1288,12 +1313,15 @@ class Context:
         settings.update(extra or {})
         server = Server(self.args.server, self.db, settings, self.workdir, f"{label}-{len(self.servers)}").start()
         self.servers.append(server)
-        if not self.accounts:
-            uids = ["pa1", "pb1", "pa2", "pb2", "px2", "pa3", "pb3", "pup", "pdrip", "pwriter"]
-            owners = (self.args.streams + self.args.streams_per_user - 1) // self.args.streams_per_user
-            uids += [f"ps{i:04d}" for i in range(owners)]
-            self.accounts = seed_accounts(self.db, uids)
         return server
+
+    def seed(self):
+        """The server makes its tables; then every account the phases use is put in."""
+        self.start_server("setup").stop()
+        uids = ["pa1", "pb1", "pa2", "pb2", "px2", "pa3", "pb3", "pup", "pdrip", "pwriter"]
+        owners = (self.args.streams + self.args.streams_per_user - 1) // self.args.streams_per_user
+        uids += [f"ps{i:04d}" for i in range(owners)]
+        self.accounts = seed_accounts(self.db, uids)
 
     def stop_server(self, server):
         server.stop()
@@ -1342,6 +1370,7 @@ def main():
     say(f"probe of {args.server}; database {ctx.db.name}; settings beyond the shipped defaults: {ctx.settings or 'none'}")
     phases = {"health": phase_health, "memory": phase_memory, "streams": phase_streams, "hostile": phase_hostile}
     try:
+        ctx.seed()
         for name in args.phases.split(","):
             began = time.monotonic()
             try:

@@ -1,10 +1,11 @@
-// A bounded load on one team server over loopback, with faults on request.
+// A bounded load on a team server over loopback, with faults on request.
 //
 //   velmo_load --pg "<libpq connection string of a cluster>" [--clients 200] [--seconds 60]
 //              [--kill-server-at S] [--restart-database-at S --restart-database-command "CMD"]
+//              [--server BINARY [--server BINARY ...]] [--set SECTION/KEY=VALUE ...]
 //
-// It creates a database of its own, starts velmo-server on it (from the build
-// tree), and runs the clients, each a member of a team of ten holding a copy of
+// For each server binary (the build tree's velmo-server without --server) it
+// creates a database of its own, starts the server on it, and runs the clients, each a member of a team of ten holding a copy of
 // its team's project. Each client repeats a mix of what desktops do:
 //   45% open the project (read it, list its members, tasks, notes and assets),
 //   30% move a task (one batch updating the task in all ten copies),
@@ -19,6 +20,12 @@
 // that value is one the clients wrote. It prints requests per second, p50 and
 // p99 latency, errors outside and inside the fault windows, and exits non-zero
 // when a check fails or an error happened outside a fault window.
+//
+// Given several --server binaries it runs the same load against each in turn,
+// one after the other in one run, and ends with a table of their figures side by
+// side: before and after a change, measured on the same machine at the same time.
+// --set adds a setting to the server's settings file (or replaces one of the
+// load's own), for every server alike; the settings are printed.
 #include "pg_connection.h"
 #include "values/cbor_codec.h"
 #include "values/ids.h"
@@ -47,6 +54,7 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 using namespace velmo;
@@ -65,6 +73,21 @@ struct Options {
     int killServerAt = -1;
     int restartDatabaseAt = -1;
     std::string restartDatabaseCommand;
+    std::vector<std::string> servers;
+    std::vector<std::pair<std::string, std::string>> settings; // "section/key", value
+};
+
+// What one server's run measured.
+struct RunFigures {
+    std::string server;
+    double seconds = 0;
+    long requests = 0;
+    double perSecond = 0;
+    double p50 = 0;
+    double p99 = 0;
+    int errorsOutside = 0;
+    int errorsInside = 0;
+    bool passed = false;
 };
 
 QString uidOf(int client) { return QStringLiteral("c%1").arg(client, 3, 10, QLatin1Char('0')); }
@@ -77,7 +100,10 @@ QString projectPath(int member, int team)
 // The server process, restartable on its port.
 class Server {
 public:
-    Server(QString config, int port) : m_config(std::move(config)), m_port(port) {}
+    Server(QString binary, QString config, int port)
+        : m_binary(std::move(binary)), m_config(std::move(config)), m_port(port)
+    {
+    }
     ~Server() { kill(); }
 
     bool start()
@@ -85,7 +111,7 @@ public:
         m_process = std::make_unique<QProcess>();
         // The server's log goes to a file: a pipe nobody reads would fill up and stop it.
         m_process->setStandardErrorFile(m_config + QStringLiteral(".log"), QIODevice::Append);
-        m_process->start(QStringLiteral(VELMO_SERVER_BINARY), {QStringLiteral("--config"), m_config});
+        m_process->start(m_binary, {QStringLiteral("--config"), m_config});
         if (!m_process->waitForStarted(10000))
             return false;
         QByteArray out;
@@ -108,6 +134,7 @@ public:
     int port() const { return m_port; }
 
 private:
+    QString m_binary;
     QString m_config;
     int m_port;
     std::unique_ptr<QProcess> m_process;
@@ -301,63 +328,33 @@ double percentile(std::vector<double> values, double p)
     return values[std::min(values.size() - 1, std::size_t(p * double(values.size())))];
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The settings file: the load's own settings, then --set ones over them.
+QString settingsText(const Options &options, int port, const std::string &conninfo)
 {
-    Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string key = argv[i];
-        const std::string value = argv[i + 1];
-        if (key == "--pg") options.pg = value;
-        else if (key == "--clients") options.clients = std::stoi(value);
-        else if (key == "--seconds") options.seconds = std::stoi(value);
-        else if (key == "--kill-server-at") options.killServerAt = std::stoi(value);
-        else if (key == "--restart-database-at") options.restartDatabaseAt = std::stoi(value);
-        else if (key == "--restart-database-command") options.restartDatabaseCommand = value;
-        else {
-            std::fprintf(stderr, "unknown option %s\n", key.c_str());
-            return 2;
-        }
+    std::map<std::string, std::map<std::string, std::string>> sections;
+    sections["server"]["listen"] = "127.0.0.1";
+    sections["server"]["port"] = std::to_string(port);
+    sections["server"]["threads"] = std::to_string(options.clients + 16);
+    sections["database"]["connection"] = "\"" + conninfo + "\"";
+    sections["database"]["poolSize"] = "16";
+    for (const auto &[key, value] : options.settings) {
+        const std::size_t slash = key.find('/');
+        sections[key.substr(0, slash)][key.substr(slash + 1)] = value;
     }
-    if (options.pg.empty() || options.clients < kTeamSize || options.clients % kTeamSize != 0) {
-        std::fprintf(stderr, "usage: velmo_load --pg CONNINFO [--clients N (a multiple of 10)] [--seconds S] ...\n");
-        return 2;
+    std::string text;
+    for (const auto &[section, values] : sections) {
+        text += "[" + section + "]\n";
+        for (const auto &[key, value] : values)
+            text += key + " = " + value + "\n";
     }
-    if (sodium_init() < 0)
-        return 2;
+    return QString::fromStdString(text);
+}
 
-    const QString database = QStringLiteral("velmo_load_") + generateId().toLower();
-    server::PgConnection(options.pg).exec(QStringLiteral("CREATE DATABASE %1").arg(database).toUtf8().constData());
-    const std::string conninfo = options.pg + " dbname=" + database.toStdString();
-    const int port = freePort();
-    const QString config = QStringLiteral("/tmp/%1.conf").arg(database);
-    {
-        QFile file(config);
-        file.open(QIODevice::WriteOnly);
-        file.write(QStringLiteral("[server]\nlisten = 127.0.0.1\nport = %1\nthreads = %2\n[database]\nconnection = \"%3\"\npoolSize = 16\n")
-                       .arg(port)
-                       .arg(options.clients + 16)
-                       .arg(QString::fromStdString(conninfo))
-                       .toUtf8());
-    }
-    Server server(config, port);
-    if (!server.start()) {
-        std::fprintf(stderr, "the server did not start\n");
-        return 1;
-    }
-    server::PgConnection db(conninfo);
-    const std::vector<std::string> tokens = seed(db, options.clients);
-
-    Ledger ledger;
-    const auto start = Clock::now();
-    const auto until = start + std::chrono::seconds(options.seconds);
-    std::vector<std::thread> threads;
-    for (int c = 0; c < options.clients; ++c)
-        threads.emplace_back([&, c] { LoadClient(c, port, tokens[std::size_t(c)], ledger, start).run(until); });
-
-    // Faults, each with its window: from the fault until the server answers again.
+// Faults, each with its window: from the fault until the server answers again.
+std::vector<std::pair<double, double>> runFaults(const Options &options, Server &server, Clock::time_point start)
+{
     std::vector<std::pair<double, double>> windows;
+    const int port = server.port();
     const auto waitHealthy = [port] {
         httplib::Client probe("127.0.0.1", port);
         probe.set_connection_timeout(1, 0);
@@ -389,11 +386,12 @@ int main(int argc, char **argv)
         waitHealthy();
         windows.emplace_back(from, since());
     }
-    for (std::thread &t : threads)
-        t.join();
-    const double elapsed = since();
+    return windows;
+}
 
-    // Checks.
+// What the database holds against what the clients were told; true when it all agrees.
+bool checkDatabase(const std::string &conninfo, int clients, Ledger &ledger)
+{
     int missingNotes = 0, missingFiles = 0, splitTasks = 0, strangeValues = 0;
     server::PgConnection check(conninfo);
     for (const auto &[collection, ids] : ledger.notes) {
@@ -408,7 +406,7 @@ int main(int argc, char **argv)
         if (rows.rows() == 0 || rows.bigint(0, 0) != kFileBytes)
             ++missingFiles;
     }
-    for (int team = 0; team < options.clients / kTeamSize; ++team) {
+    for (int team = 0; team < clients / kTeamSize; ++team) {
         for (int t = 0; t < kTasks; ++t) {
             std::set<QString> values;
             for (int m = 0; m < kTeamSize; ++m) {
@@ -426,36 +424,162 @@ int main(int argc, char **argv)
                 ++strangeValues;
         }
     }
-    int errorsOutside = 0, errorsInside = 0;
-    for (const Ledger::Failure &failure : ledger.errors) {
-        // In flight during a fault window, or sent during it.
-        const bool inside = std::any_of(windows.begin(), windows.end(), [&failure](const auto &w) {
-            return failure.to >= w.first && failure.from <= w.second;
-        });
-        (inside ? errorsInside : errorsOutside) += 1;
-        if (!inside && errorsOutside <= 5)
-            std::fprintf(stderr, "error at %.2f-%.2f s: %s\n", failure.from, failure.to, failure.what.c_str());
-    }
-
-    const long ok = long(ledger.latenciesMs.size());
-    std::printf("clients %d, %.1f s: %ld requests, %.0f requests/s answered, p50 %.1f ms, p99 %.1f ms\n", options.clients,
-                elapsed, ledger.requests, double(ok) / elapsed, percentile(ledger.latenciesMs, 0.5),
-                percentile(ledger.latenciesMs, 0.99));
-    std::printf("errors outside fault windows: %d; inside: %d (windows:", errorsOutside, errorsInside);
-    for (const auto &[from, to] : windows)
-        std::printf(" %.1f-%.1f s", from, to);
-    std::printf(")\n");
     std::printf("acknowledged notes %zu copies missing %d; files %zu missing %d; tasks split across copies %d, "
                 "holding values nobody wrote %d\n",
                 std::accumulate(ledger.notes.begin(), ledger.notes.end(), std::size_t(0),
                                 [](std::size_t n, const auto &e) { return n + e.second.size(); }),
                 missingNotes, ledger.files.size(), missingFiles, splitTasks, strangeValues);
+    return missingNotes == 0 && missingFiles == 0 && splitTasks == 0 && strangeValues == 0;
+}
+
+// Errors outside and inside the fault windows (a few of the outside ones printed).
+std::pair<int, int> countErrors(const Ledger &ledger, const std::vector<std::pair<double, double>> &windows)
+{
+    int outside = 0, inside = 0;
+    for (const Ledger::Failure &failure : ledger.errors) {
+        // In flight during a fault window, or sent during it.
+        const bool within = std::any_of(windows.begin(), windows.end(), [&failure](const auto &w) {
+            return failure.to >= w.first && failure.from <= w.second;
+        });
+        (within ? inside : outside) += 1;
+        if (!within && outside <= 5)
+            std::fprintf(stderr, "error at %.2f-%.2f s: %s\n", failure.from, failure.to, failure.what.c_str());
+    }
+    return {outside, inside};
+}
+
+// The whole load against one server binary, on a database of its own.
+std::optional<RunFigures> runLoad(const Options &options, const std::string &binary)
+{
+    std::printf("== %s\n", binary.c_str());
+    std::fflush(stdout);
+    const QString database = QStringLiteral("velmo_load_") + generateId().toLower();
+    server::PgConnection(options.pg).exec(QStringLiteral("CREATE DATABASE %1").arg(database).toUtf8().constData());
+    const std::string conninfo = options.pg + " dbname=" + database.toStdString();
+    const int port = freePort();
+    const QString config = QStringLiteral("/tmp/%1.conf").arg(database);
+    {
+        QFile file(config);
+        file.open(QIODevice::WriteOnly);
+        file.write(settingsText(options, port, conninfo).toUtf8());
+    }
+    const auto dropDatabase = [&] {
+        QFile::remove(config);
+        QFile::remove(config + QStringLiteral(".log"));
+        server::PgConnection(options.pg).exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(database).toUtf8().constData());
+    };
+    Server server(QString::fromStdString(binary), config, port);
+    if (!server.start()) {
+        std::fprintf(stderr, "the server did not start\n");
+        server.kill();
+        dropDatabase();
+        return std::nullopt;
+    }
+    server::PgConnection db(conninfo);
+    const std::vector<std::string> tokens = seed(db, options.clients);
+
+    Ledger ledger;
+    const auto start = Clock::now();
+    const auto until = start + std::chrono::seconds(options.seconds);
+    std::vector<std::thread> threads;
+    for (int c = 0; c < options.clients; ++c)
+        threads.emplace_back([&, c] { LoadClient(c, port, tokens[std::size_t(c)], ledger, start).run(until); });
+    const std::vector<std::pair<double, double>> windows = runFaults(options, server, start);
+    for (std::thread &t : threads)
+        t.join();
+
+    RunFigures figures;
+    figures.server = binary;
+    figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    figures.requests = ledger.requests;
+    figures.perSecond = double(ledger.latenciesMs.size()) / figures.seconds;
+    figures.p50 = percentile(ledger.latenciesMs, 0.5);
+    figures.p99 = percentile(ledger.latenciesMs, 0.99);
+    std::tie(figures.errorsOutside, figures.errorsInside) = countErrors(ledger, windows);
+    std::printf("clients %d, %.1f s: %ld requests, %.0f requests/s answered, p50 %.1f ms, p99 %.1f ms\n", options.clients,
+                figures.seconds, figures.requests, figures.perSecond, figures.p50, figures.p99);
+    std::printf("errors outside fault windows: %d; inside: %d (windows:", figures.errorsOutside, figures.errorsInside);
+    for (const auto &[from, to] : windows)
+        std::printf(" %.1f-%.1f s", from, to);
+    std::printf(")\n");
+    const bool consistent = checkDatabase(conninfo, options.clients, ledger);
+    figures.passed = consistent && figures.errorsOutside == 0;
+    std::printf("%s\n", figures.passed ? "PASSED" : "FAILED");
+    std::fflush(stdout);
 
     server.kill();
-    QFile::remove(config);
-    QFile::remove(config + QStringLiteral(".log"));
-    server::PgConnection(options.pg).exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(database).toUtf8().constData());
-    const bool passed = errorsOutside == 0 && missingNotes == 0 && missingFiles == 0 && splitTasks == 0 && strangeValues == 0;
-    std::printf("%s\n", passed ? "PASSED" : "FAILED");
+    dropDatabase();
+    return figures;
+}
+
+void printComparison(const std::vector<RunFigures> &runs)
+{
+    std::printf("\n%-10s %-10s %-10s %-10s %-8s %-8s %s\n", "req/s", "p50 ms", "p99 ms", "requests", "errors", "result",
+                "server");
+    for (const RunFigures &run : runs)
+        std::printf("%-10.0f %-10.1f %-10.1f %-10ld %-8d %-8s %s\n", run.perSecond, run.p50, run.p99, run.requests,
+                    run.errorsOutside + run.errorsInside, run.passed ? "PASSED" : "FAILED", run.server.c_str());
+}
+
+bool parseOptions(int argc, char **argv, Options &options)
+{
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string key = argv[i];
+        const std::string value = argv[i + 1];
+        if (key == "--pg") options.pg = value;
+        else if (key == "--clients") options.clients = std::stoi(value);
+        else if (key == "--seconds") options.seconds = std::stoi(value);
+        else if (key == "--kill-server-at") options.killServerAt = std::stoi(value);
+        else if (key == "--restart-database-at") options.restartDatabaseAt = std::stoi(value);
+        else if (key == "--restart-database-command") options.restartDatabaseCommand = value;
+        else if (key == "--server") options.servers.push_back(value);
+        else if (key == "--set") {
+            const std::size_t equals = value.find('=');
+            if (equals == std::string::npos || value.find('/') > equals) {
+                std::fprintf(stderr, "--set wants SECTION/KEY=VALUE, not %s\n", value.c_str());
+                return false;
+            }
+            options.settings.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+        } else {
+            std::fprintf(stderr, "unknown option %s\n", key.c_str());
+            return false;
+        }
+    }
+    if (argc % 2 == 0) {
+        std::fprintf(stderr, "option %s has no value\n", argv[argc - 1]);
+        return false;
+    }
+    if (options.servers.empty())
+        options.servers.push_back(VELMO_SERVER_BINARY);
+    return !options.pg.empty() && options.clients >= kTeamSize && options.clients % kTeamSize == 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Options options;
+    if (!parseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "usage: velmo_load --pg CONNINFO [--clients N (a multiple of 10)] [--seconds S] "
+                             "[--server BINARY ...] [--set SECTION/KEY=VALUE ...] ...\n");
+        return 2;
+    }
+    if (sodium_init() < 0)
+        return 2;
+    std::printf("settings added for every server:");
+    for (const auto &[key, value] : options.settings)
+        std::printf(" %s=%s", key.c_str(), value.c_str());
+    std::printf("%s\n", options.settings.empty() ? " none" : "");
+
+    std::vector<RunFigures> runs;
+    bool passed = true;
+    for (const std::string &binary : options.servers) {
+        const std::optional<RunFigures> figures = runLoad(options, binary);
+        passed = passed && figures && figures->passed;
+        if (figures)
+            runs.push_back(*figures);
+    }
+    if (options.servers.size() > 1)
+        printComparison(runs);
     return passed ? 0 : 1;
 }
