@@ -443,6 +443,18 @@ def connect(port, timeout=5.0):
     return socket.create_connection(("127.0.0.1", port), timeout=timeout)
 
 
+def closed_by_peer(sock):
+    """Whether the other end has closed (or reset) the connection, without waiting."""
+    try:
+        sock.setblocking(False)
+        sock.recv(65536)  # an end, or an answer to a request never finished (408, 431): over either way
+        return True
+    except BlockingIOError:
+        return False
+    except OSError:
+        return True
+
+
 def read_head(sock, deadline):
     """The status and headers of an answer on sock, and what followed them."""
     data = b""
@@ -619,8 +631,11 @@ def phase_health(ctx):
     probe_timeout = ctx.args.probe_timeout
 
     def one_probe():
+        sent = time.monotonic()
         try:
             took = read_health(port, probe_timeout)
+            if sent < began[0]:
+                return  # a baseline probe, before the peers came
             if took is None:
                 timeouts[0] += 1
             else:
@@ -673,9 +688,10 @@ def phase_health(ctx):
                      timeout=probe_timeout * 4)
         signups.append((time.monotonic() - began, answer.status if answer else "timeout"))
 
+    began = [float("inf")]
     threading.Thread(target=prober, daemon=True).start()
     time.sleep(1.0)  # a baseline second of probes before the peers arrive
-    began = time.monotonic()
+    began[0] = time.monotonic()
     for _ in range(1000):
         try:
             held["idle"].append(connect(port, 2.0))
@@ -701,11 +717,12 @@ def phase_health(ctx):
     signers = [threading.Thread(target=sign_up, args=(i,), daemon=True) for i in range(16)]
     for t in signers:
         t.start()
-    set_up = time.monotonic() - began
+    set_up = time.monotonic() - began[0]
     stop.wait(ctx.args.hold)
     stop.set()
+    idle_closed = sum(1 for sock in held["idle"] if closed_by_peer(sock))
     for t in signers:
-        t.join(max(0.1, probe_timeout * 4 - (time.monotonic() - began)))
+        t.join(max(0.1, probe_timeout * 4 - (time.monotonic() - began[0])))
     for sockets in held.values():
         for sock in sockets:
             sock.close()
@@ -723,8 +740,9 @@ def phase_health(ctx):
     p99 = percentile(all_probes, 0.99)
     record("health", "/health p99 (timeouts counted as the timeout)", ms(p99), "< 100 ms")
     record("health", "/health p50", ms(percentile(all_probes, 0.5)))
-    record("health", "slow-header / drip connections closed by the server",
-           f"{closed_by_server['slow']}/100, {closed_by_server['drip']}/8 (drip answers: {drip_answers or '-'})",
+    record("health", "idle / slow-header / drip connections closed by the server",
+           f"{idle_closed}/{opened['idle']}, {closed_by_server['slow']}/{opened['slow']}, "
+           f"{closed_by_server['drip']}/{opened['drip']} (drip answers: {drip_answers or '-'})",
            "closed (header and body deadlines)")
     codes = {}
     for _, status in signups:
