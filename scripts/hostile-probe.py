@@ -4,6 +4,9 @@
     scripts/hostile-probe.py --server build/release/src/server/velmo-server \\
         --pg "host=/tmp/velmo-pg/socket port=5432 user=postgres dbname=postgres" [--json]
 
+With --server given twice (the old binary, then the new one) both are probed in
+one run, one after the other, and the table shows their figures side by side.
+
 It makes a database of its own on the PostgreSQL cluster (dropped afterwards),
 starts the server on it with the shipped defaults on a free loopback port, plus
 the settings given with --set SECTION/KEY=VALUE (a loopback run sends every
@@ -53,6 +56,7 @@ import time
 MiB = 1024 * 1024
 DOCUMENT_TEXT = MiB - 64  # a document's text member: the document stays under the 1 MiB limit
 RESULTS = []  # rows of the final table
+CURRENT = {"server": ""}  # the binary the rows being recorded belong to
 
 
 # ----------------------------------------------------------------------------
@@ -161,7 +165,8 @@ def loadavg():
 
 
 def record(phase, measure, value, expected=""):
-    row = {"phase": phase, "measure": measure, "value": value, "expected": expected, "load": loadavg()}
+    row = {"server": CURRENT["server"], "phase": phase, "measure": measure, "value": value, "expected": expected,
+           "load": loadavg()}
     RESULTS.append(row)
     print(f"  [{phase}] {measure}: {value}" + (f"   (expected: {expected})" if expected else "")
           + f"   load {row['load']}", flush=True)
@@ -1318,8 +1323,8 @@ def phase_hostile(ctx):
 # ----------------------------------------------------------------------------
 
 class Context:
-    def __init__(self, args):
-        self.args = args
+    def __init__(self, args, binary):
+        self.args, self.binary = args, binary
         self.settings = dict(s.split("=", 1) for s in args.set)
         self.workdir = tempfile.mkdtemp(prefix="velmo-probe-")
         self.db = Database(args.pg)
@@ -1329,7 +1334,7 @@ class Context:
     def start_server(self, label, extra=None):
         settings = dict(self.settings)
         settings.update(extra or {})
-        server = Server(self.args.server, self.db, settings, self.workdir, f"{label}-{len(self.servers)}").start()
+        server = Server(self.binary, self.db, settings, self.workdir, f"{label}-{len(self.servers)}").start()
         self.servers.append(server)
         return server
 
@@ -1350,20 +1355,50 @@ class Context:
         self.db.drop()
 
 
-def print_table(args):
-    say("\nFigures (" + os.path.basename(args.server) + "):")
-    widths = [max(len(str(r[k])) for r in RESULTS + [{"phase": "phase", "measure": "measure", "value": "value",
-                                                      "expected": "expected", "load": "load"}])
-              for k in ("phase", "measure")]
+def print_table(servers):
+    """One line per figure and server: side by side when several servers ran."""
+    say("\nFigures:")
+    for i, server in enumerate(servers):
+        say(f"  #{i + 1} = {server}")
+    measures = []
     for row in RESULTS:
-        say(f"  {row['phase']:<{widths[0]}}  {row['measure']:<{widths[1]}}  {row['value']}"
-            + (f"  [expected: {row['expected']}]" if row["expected"] else "") + f"  (load {row['load']})")
+        if (row["phase"], row["measure"]) not in measures:
+            measures.append((row["phase"], row["measure"]))
+    for phase, measure in measures:
+        rows = [r for r in RESULTS if (r["phase"], r["measure"]) == (phase, measure)]
+        expected = next((r["expected"] for r in rows if r["expected"]), "")
+        say(f"  {phase:<8} {measure}" + (f"   [expected: {expected}]" if expected else ""))
+        for row in rows:
+            say(f"      {row['server']:<3} {row['value']}   (load {row['load']})")
+
+
+def probe_server(args, binary, label):
+    """Every phase against one binary, on a database of its own."""
+    CURRENT["server"] = label
+    ctx = Context(args, binary)
+    say(f"{label}: probe of {binary}; database {ctx.db.name}; settings beyond the shipped defaults: {ctx.settings or 'none'}")
+    phases = {"health": phase_health, "memory": phase_memory, "streams": phase_streams, "hostile": phase_hostile}
+    try:
+        ctx.seed()
+        for name in args.phases.split(","):
+            began = time.monotonic()
+            try:
+                phases[name](ctx)
+            except Exception as error:  # report and go on with the next phase
+                record(name, "phase failed", repr(error))
+            for server in ctx.servers:
+                server.kill()
+            say(f"   ({name} took {time.monotonic() - began:.0f} s)")
+    finally:
+        ctx.close()
+    return ctx.settings
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
                                      formatter_class=argparse.RawDescriptionHelpFormatter, epilog=__doc__)
-    parser.add_argument("--server", required=True, help="the velmo-server binary")
+    parser.add_argument("--server", required=True, action="append",
+                        help="a velmo-server binary; given more than once, each is probed in turn (before and after)")
     parser.add_argument("--pg", required=True, help="libpq connection string of the cluster (a database is made on it)")
     parser.add_argument("--set", action="append", default=[], metavar="SECTION/KEY=VALUE",
                         help="a setting added to the shipped defaults (repeatable)")
@@ -1384,25 +1419,12 @@ def main():
         if "=" not in setting or "/" not in setting.split("=", 1)[0]:
             parser.error(f"--set wants SECTION/KEY=VALUE, not {setting!r}")
 
-    ctx = Context(args)
-    say(f"probe of {args.server}; database {ctx.db.name}; settings beyond the shipped defaults: {ctx.settings or 'none'}")
-    phases = {"health": phase_health, "memory": phase_memory, "streams": phase_streams, "hostile": phase_hostile}
-    try:
-        ctx.seed()
-        for name in args.phases.split(","):
-            began = time.monotonic()
-            try:
-                phases[name](ctx)
-            except Exception as error:  # report and go on with the next phase
-                record(name, "phase failed", repr(error))
-            for server in ctx.servers:
-                server.kill()
-            say(f"   ({name} took {time.monotonic() - began:.0f} s)")
-    finally:
-        ctx.close()
-    print_table(args)
+    settings = {}
+    for i, binary in enumerate(args.server):
+        settings = probe_server(args, binary, f"#{i + 1}")
+    print_table(args.server)
     if args.json:
-        print(json.dumps({"server": args.server, "settings": ctx.settings, "results": RESULTS}, indent=1))
+        print(json.dumps({"servers": args.server, "settings": settings, "results": RESULTS}, indent=1))
 
 
 if __name__ == "__main__":
