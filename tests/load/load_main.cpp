@@ -5,8 +5,9 @@
 //              [--server BINARY [--server BINARY ...]] [--set SECTION/KEY=VALUE ...]
 //
 // For each server binary (the build tree's velmo-server without --server) it
-// creates a database of its own, starts the server on it, and runs the clients, each a member of a team of ten holding a copy of
-// its team's project. Each client repeats a mix of what desktops do:
+// creates a database of its own, starts the server on it (threads = clients + 16,
+// poolSize = 16), and runs the clients, each a member of a team of ten holding a
+// copy of its team's project. Each client repeats a mix of what desktops do:
 //   45% open the project (read it, list its members, tasks, notes and assets),
 //   30% move a task (one batch updating the task in all ten copies),
 //   20% post a note (one batch adding it to all ten copies),
