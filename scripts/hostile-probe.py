@@ -859,56 +859,53 @@ def big_body(port, size, outcomes):
             pass
 
 
-def measured(ctx, server, label, action):
-    """Runs action() under a memory watch; the peak in MiB (and whether the watch had to kill)."""
+def measured(ctx, label, action):
+    """Runs action(port) on a fresh server under a memory watch and records its peak:
+    a server of its own each, so that what one probe left behind does not count for the next."""
+    server = ctx.start_server("memory")
+    start_rss, _ = server.memory_kib()
     server.reset_peak()
     watch = MemoryWatch(server, ctx.args.rss_cap_mib)
     began = time.monotonic()
     try:
-        detail = action()
+        detail = action(server.port)
     finally:
         peak = watch.stop() / 1024
     took = time.monotonic() - began
-    value = f"{peak:.0f} MiB peak" + (f" (server killed at the {ctx.args.rss_cap_mib} MiB cap)" if watch.killed else "")
+    value = f"{peak:.0f} MiB peak (from {start_rss / 1024:.0f} MiB)"
+    if watch.killed:
+        value += f", server killed at the {ctx.args.rss_cap_mib} MiB cap"
     record("memory", label, f"{value}; {detail}; {took:.1f} s", "< 300 MiB")
-    return watch.killed
+    ctx.stop_server(server)
 
 
 def phase_memory(ctx):
     say("== memory: peak resident memory through replays, a listing and big bodies")
     writer = ctx.accounts["pwriter"]
+    budget = ctx.args.phase_budget
     server = ctx.start_server("memory")
-    idle_rss, _ = server.memory_kib()
-    record("memory", "resident at rest", f"{idle_rss / 1024:.0f} MiB")
     after = newest_seq(server.port, writer)
     began = time.monotonic()
     written = write_big_documents(server.port, writer, f"users/{writer.uid}/big", 300)
     record("memory", "wrote 1 MiB documents", f"{written} in {time.monotonic() - began:.1f} s")
-    budget = ctx.args.phase_budget
+    ctx.stop_server(server)
 
     for streams in (1, 4):
-        if not server.alive():
-            server = ctx.start_server("memory")
-
-        def run_replay(streams=streams, port=server.port):
+        def run_replay(port, streams=streams):
             seen, resets, answers = replay(port, writer, after, streams, written, budget)
-            return f"answers {answers}, changes seen per stream {seen}, resets {resets}"
+            complete = all(n >= written for n in seen) or resets
+            return (f"answers {answers}, changes seen per stream {seen}, resets {resets}"
+                    + ("" if complete else f", the {budget:.0f} s budget ran out"))
 
-        measured(ctx, server, f"replay of {written} x 1 MiB changes, {streams} stream(s)", run_replay)
+        measured(ctx, f"replay of {written} x 1 MiB changes, {streams} stream(s)", run_replay)
 
-    if not server.alive():
-        server = ctx.start_server("memory")
-
-    def run_listing(port=server.port):
+    def run_listing(port):
         status, size, count = listing_head(port, writer, f"users/{writer.uid}/big", budget)
         return f"status {status}, {size / MiB:.0f} MiB answered, {count} documents in the answer"
 
-    measured(ctx, server, f"listing of {written} x 1 MiB documents", run_listing)
+    measured(ctx, f"listing of {written} x 1 MiB documents", run_listing)
 
-    if not server.alive():
-        server = ctx.start_server("memory")
-
-    def run_bodies(port=server.port):
+    def run_bodies(port):
         outcomes = []
         threads = [threading.Thread(target=big_body, args=(port, 99 * MiB, outcomes), daemon=True) for _ in range(16)]
         for t in threads:
@@ -921,8 +918,7 @@ def phase_memory(ctx):
             summary[key] = summary.get(key, 0) + 1
         return f"answers {summary}"
 
-    measured(ctx, server, "16 unauthenticated 99 MiB bodies on /probe/nowhere", run_bodies)
-    ctx.stop_server(server)
+    measured(ctx, "16 unauthenticated 99 MiB bodies on /probe/nowhere", run_bodies)
 
 
 # ----------------------------------------------------------------------------
