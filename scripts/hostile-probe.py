@@ -11,8 +11,9 @@ It makes a database of its own on the PostgreSQL cluster (dropped afterwards),
 starts the server on it with the shipped defaults on a free loopback port, plus
 the settings given with --set SECTION/KEY=VALUE (a loopback run sends every
 connection from 127.0.0.1, so a per-address connection limit has to be raised
-that way) and those a phase needs (printed), and runs these phases, each on a
-fresh server process and each bounded in time:
+that way, e.g. --set connections/maxPerAddress=20000) and those a phase needs
+(printed), and runs these phases, each on a fresh server process and each
+bounded in time:
 
   health   /health latency (probed every 50 ms) while 1,000 idle sockets, 100
            slow-header connections, 8 dripping uploads and 16 parallel
@@ -809,13 +810,14 @@ def listing_head(port, account, collection, budget):
     deadline = time.monotonic() + budget
     try:
         status, headers, rest = read_head(sock, deadline)
-        first, total = rest, len(rest)
+        first, last, total = rest, rest[-256:], len(rest)
         while time.monotonic() < deadline:
             sock.settimeout(max(0.01, deadline - time.monotonic()))
             part = sock.recv(1 << 20)
             if not part:
                 break
             total += len(part)
+            last = (last + part)[-256:]
             if len(first) < 64:
                 first += part
         # {"documents": [ ... ]} with the array's length right after the key.
@@ -826,9 +828,10 @@ def listing_head(port, account, collection, budget):
             if info >> 5 == 4:
                 small = info & 31
                 count = small if small < 24 else int.from_bytes(first[marker + 10:marker + 10 + (1 << (small - 24))], "big")
-        return status, total, count
+        # A paged answer ends with where the next page starts.
+        return status, total, count, b"next" in last
     except (OSError, ConnectionError):
-        return "timeout/closed", 0, None
+        return "timeout/closed", 0, None, False
     finally:
         sock.close()
 
@@ -900,8 +903,9 @@ def phase_memory(ctx):
         measured(ctx, f"replay of {written} x 1 MiB changes, {streams} stream(s)", run_replay)
 
     def run_listing(port):
-        status, size, count = listing_head(port, writer, f"users/{writer.uid}/big", budget)
-        return f"status {status}, {size / MiB:.0f} MiB answered, {count} documents in the answer"
+        status, size, count, paged = listing_head(port, writer, f"users/{writer.uid}/big", budget)
+        return (f"status {status}, {size / MiB:.0f} MiB answered, {count} documents in the answer"
+                + (", more in further pages" if paged else ""))
 
     measured(ctx, f"listing of {written} x 1 MiB documents", run_listing)
 
@@ -1070,9 +1074,12 @@ async def streams_run(ctx, port, server, owners):
 def phase_streams(ctx):
     args = ctx.args
     owners = [ctx.accounts[f"ps{i:04d}"] for i in range((args.streams + args.streams_per_user - 1) // args.streams_per_user)]
-    raised = {"events/maxStreams": str(args.streams)}
+    # Streams per server, and connections per server (the event-driven layer's
+    # connections/maxTotal; the thread-per-connection server has no such key and ignores it).
+    raised = {"events/maxStreams": str(args.streams), "connections/maxTotal": str(args.streams + 2000)}
     say(f"== streams: {args.streams} event streams over {len(owners)} accounts ({args.streams_per_user} each);"
-        f" raised for this phase: {raised} (so that one server carries them all; the shipped maximum was 2,000)")
+        f" raised for this phase: {raised} (so that one server carries them all: the shipped maxima"
+        f" are 2,000 streams and 10,000 connections)")
     server = ctx.start_server("streams", raised)
     asyncio.run(streams_run(ctx, server.port, server, owners))
     ctx.stop_server(server)
