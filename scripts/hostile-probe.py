@@ -732,8 +732,9 @@ def phase_health(ctx):
     for sockets in held.values():
         for sock in sockets:
             sock.close()
-    for _ in range(400):  # every probe ends within its own timeout
-        in_flight.acquire(timeout=probe_timeout + 5)
+    settled = time.monotonic() + probe_timeout + 10  # every probe ends within its own timeout
+    for _ in range(400):
+        in_flight.acquire(timeout=max(0.0, settled - time.monotonic()))
     recovery = wait_healthy(port, 60)
     answered = len(latencies)
     record("health", "peers held open (idle/slow/drip)",
