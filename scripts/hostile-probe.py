@@ -980,45 +980,37 @@ async def follow_stream(reader, body, arrivals):
         return
 
 
-async def streams_run(ctx, port, server, owners):
-    args = ctx.args
-    per_user = args.streams_per_user
-    wanted = args.streams
-    failures, open_streams = {}, []
-    arrivals, writes = {}, {}
+async def open_many(owners, port, wanted, per_user, budget):
+    """wanted streams, per_user for each owner in turn: the open ones and why the others are not."""
+    failures, opened = {}, []
     limit = asyncio.Semaphore(64)
-    began = time.monotonic()
-    deadline = began + args.streams_open_budget
+    deadline = time.monotonic() + budget
 
     async def one(i):
         account = owners[i // per_user]
         async with limit:
             if time.monotonic() > deadline:
-                failures["not tried (time budget)"] = failures.get("not tried (time budget)", 0) + 1
-                return
-            pair, why = await open_stream(port, account, i, 20)
-        if pair is None:
-            failures[why] = failures.get(why, 0) + 1
-            return
-        open_streams.append((pair, account))
+                why = "not tried (time budget)"
+            else:
+                pair, why = await open_stream(port, account, i, 20)
+                if pair is not None:
+                    opened.append((pair, account))
+                    return
+        failures[why] = failures.get(why, 0) + 1
 
     await asyncio.gather(*(one(i) for i in range(wanted)))
-    opening = time.monotonic() - began
-    followers = [asyncio.create_task(follow_stream(reader, body, arrivals)) for (reader, _, body), _ in open_streams]
-    await asyncio.sleep(2)  # let the server settle before its memory is read
-    rss, hwm = server.memory_kib()
-    record("streams", "event streams open", f"{len(open_streams)}/{wanted} in {opening:.1f} s; not open: {failures or '-'}",
-           f"{wanted}")
-    record("streams", "resident memory with them open",
-           "server gone" if rss is None else f"{rss / 1024:.0f} MiB (peak {hwm / 1024:.0f} MiB), {server.threads()} threads")
+    return opened, failures
 
-    # Writes by owners that have streams open; the change must reach every stream of the owner.
-    loop = asyncio.get_running_loop()
+
+async def write_to_event(ctx, port, open_streams):
+    """Documents written by owners with open streams, timed until their change events arrive."""
+    args = ctx.args
+    arrivals, writes, request_times = {}, {}, []
+    followers = [asyncio.create_task(follow_stream(reader, body, arrivals)) for (reader, _, body), _ in open_streams]
     streams_of = {}
     for _, account in open_streams:
         streams_of[account.uid] = streams_of.get(account.uid, 0) + 1
     writers = [ctx.accounts[uid] for uid in streams_of]
-    request_times = []
 
     def write(n):
         account = writers[n % len(writers)]
@@ -1028,6 +1020,7 @@ async def streams_run(ctx, port, server, owners):
         request_times.append(time.monotonic() - writes[path][0])
         return answer is not None and answer.status == 200
 
+    loop = asyncio.get_running_loop()
     ok = 0
     if writers:
         write_deadline = time.monotonic() + args.phase_budget
@@ -1040,6 +1033,9 @@ async def streams_run(ctx, port, server, owners):
         settle = time.monotonic() + 20
         while time.monotonic() < settle and any(len(arrivals.get(p, [])) < n for p, (_, n) in writes.items()):
             await asyncio.sleep(0.1)  # waiting for the last events, bounded
+    for task in followers:
+        task.cancel()
+    await asyncio.gather(*followers, return_exceptions=True)
     first, every, missing = [], [], 0
     for path, (sent, n) in writes.items():
         got = arrivals.get(path, [])
@@ -1052,15 +1048,11 @@ async def streams_run(ctx, port, server, owners):
     record("streams", "write-to-event p99 (every stream of the owner)", ms(percentile(every, 0.99)))
     record("streams", "write-to-event p50 (every stream)", ms(percentile(every, 0.5)))
     record("streams", "write request p99", ms(percentile(request_times, 0.99)))
-    for task in followers:
-        task.cancel()
-    await asyncio.gather(*followers, return_exceptions=True)
-    for (_, writer, _), _ in open_streams:
-        writer.close()
 
-    # The slots of streams whose peers left are free again at once.
+
+async def slots_freed(port, account, per_user):
+    """An account's streams reopened right after its peers left: a left stream's slot is free at once."""
     await asyncio.sleep(0.5)
-    account = owners[0]
     again = await asyncio.gather(*(open_stream(port, account, i, 10) for i in range(per_user)))
     refused = {}
     for pair, why in again:
@@ -1070,6 +1062,23 @@ async def streams_run(ctx, port, server, owners):
             pair[1].close()
     record("streams", f"{per_user} streams of one account reopened 0.5 s after its peers left",
            f"{per_user - sum(refused.values())} open, refused {refused or '-'}", f"{per_user} open")
+
+
+async def streams_run(ctx, port, server, owners):
+    args = ctx.args
+    began = time.monotonic()
+    open_streams, failures = await open_many(owners, port, args.streams, args.streams_per_user, args.streams_open_budget)
+    opening = time.monotonic() - began
+    await asyncio.sleep(2)  # let the server settle before its memory is read
+    rss, hwm = server.memory_kib()
+    record("streams", "event streams open",
+           f"{len(open_streams)}/{args.streams} in {opening:.1f} s; not open: {failures or '-'}", f"{args.streams}")
+    record("streams", "resident memory with them open",
+           "server gone" if rss is None else f"{rss / 1024:.0f} MiB (peak {hwm / 1024:.0f} MiB), {server.threads()} threads")
+    await write_to_event(ctx, port, open_streams)
+    for (_, writer, _), _ in open_streams:
+        writer.close()
+    await slots_freed(port, owners[0], args.streams_per_user)
 
 
 def phase_streams(ctx):
