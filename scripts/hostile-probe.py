@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""A hostile run against one velmo-server binary, with figures at the end.
+"""A hostile run against a velmo-server binary (or several), with figures at the end.
 
     scripts/hostile-probe.py --server build/release/src/server/velmo-server \\
         --pg "host=/tmp/velmo-pg/socket port=5432 user=postgres dbname=postgres" [--json]
@@ -21,6 +21,8 @@ bounded in time:
   memory   the server's peak resident memory through an event replay of
            300 x 1 MiB changes (one stream, then four), a listing of those 300
            documents, and 16 unauthenticated 99 MiB bodies on a path no route has
+           (each on a server of its own; a server past --rss-cap-mib, 6,000 MiB
+           by default, is killed, so that a fault does not starve the machine)
   streams  10,000 open event streams: resident memory with them open and the
            time from a document write to its change event on the owner's streams
   hostile  forged X-Velmo-Client, the forged-membership batch, a removed member
