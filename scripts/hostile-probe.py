@@ -798,9 +798,11 @@ def replay(port, account, after, streams, expected, budget):
     seen = [len(r.changes_seen) for r in readers]
     resets = sum(r.resets for r in readers)
     answers = [r.status or "none" for r in readers]
+    ended = "" if all(n >= expected for n in seen) or resets else (
+        f", the {budget:.0f} s budget ran out" if time.monotonic() >= deadline else ", the streams ended early")
     for r in readers:
         r.close()
-    return seen, resets, answers
+    return seen, resets, answers, ended
 
 
 def listing_head(port, account, collection, budget):
@@ -898,10 +900,8 @@ def phase_memory(ctx):
 
     for streams in (1, 4):
         def run_replay(port, streams=streams):
-            seen, resets, answers = replay(port, writer, after, streams, written, budget)
-            complete = all(n >= written for n in seen) or resets
-            return (f"answers {answers}, changes seen per stream {seen}, resets {resets}"
-                    + ("" if complete else f", the {budget:.0f} s budget ran out"))
+            seen, resets, answers, ended = replay(port, writer, after, streams, written, budget)
+            return f"answers {answers}, changes seen per stream {seen}, resets {resets}{ended}"
 
         measured(ctx, f"replay of {written} x 1 MiB changes, {streams} stream(s)", run_replay)
 
