@@ -2,10 +2,9 @@
 // a key given twice in any map of the body, and a key given twice in a batch's
 // document are each refused with 400, and nothing is stored. The body reader
 // also refuses every damaged form of the RFC 8949 examples without a crash.
-#include "team_fixture.h"
+#include "server_harness.h"
 
 #include "api_error.h"
-#include "net/api_client.h"
 #include "support/damaged_cbor.h"
 #include "values/cbor_codec.h"
 #include "wire.h"
@@ -18,6 +17,8 @@
 #include <httplib.h>
 
 #include <functional>
+#include <memory>
+#include <string>
 
 using namespace velmo;
 using velmo::server::ApiError;
@@ -47,12 +48,13 @@ private:
 
 QString s(const char *text) { return QString::fromUtf8(text); }
 
-const char *const kTask = "users/alice/departments/d/projects/p/tasks/t9";
-const QByteArray kDocument = cbor::encode({{s("taskTitle"), s("Ok")}});
+// A document in the caller's own tree, which the caller may always write.
+const char *const kPath = "users/alice/departments/d";
+const QByteArray kDocument = cbor::encode({{s("title"), s("Ok")}});
 
 QCborMap replaceTask(const QByteArray &data = kDocument)
 {
-    return {{s("op"), s("replace")}, {s("path"), s(kTask)}, {s("data"), data}};
+    return {{s("op"), s("replace")}, {s("path"), s(kPath)}, {s("data"), data}};
 }
 
 QByteArray batch(const QCborArray &operations)
@@ -82,7 +84,7 @@ const Body kBodies[] = {
     {"OperationsGivenTwice", "/v1/documents/batch",
      [] {
          return MapWriter(2)
-             .entry(s("operations"), QCborArray{QCborMap{{s("op"), s("read")}, {s("path"), s(kTask)}}})
+             .entry(s("operations"), QCborArray{QCborMap{{s("op"), s("read")}, {s("path"), s(kPath)}}})
              .entry(s("operations"), QCborArray{replaceTask()})
              .bytes();
      }},
@@ -90,14 +92,14 @@ const Body kBodies[] = {
      [] {
          return batchOf(MapWriter(4)
                             .entry(s("op"), s("replace"))
-                            .entry(s("path"), s(kTask))
-                            .entry(s("path"), s("users/alice/departments/d/projects/p/tasks/t8"))
+                            .entry(s("path"), s(kPath))
+                            .entry(s("path"), s("users/alice/departments/e"))
                             .entry(s("data"), kDocument)
                             .bytes());
      }},
     {"DocumentWithAKeyTwice", "/v1/documents/batch",
      [] {
-         return batch({replaceTask(MapWriter(2).entry(s("taskTitle"), s("A")).entry(s("taskTitle"), s("B")).bytes())});
+         return batch({replaceTask(MapWriter(2).entry(s("title"), s("A")).entry(s("title"), s("B")).bytes())});
      }},
     {"DocumentWithAKeyTwiceDeepInside", "/v1/documents/batch",
      [] {
@@ -115,16 +117,55 @@ const Body kBodies[] = {
      false},
 };
 
-class RequestBodies : public test::TeamFixture, public ::testing::WithParamInterface<Body> {
+// One server, with alice signed in, for every body; each test starts with no documents.
+class RequestBodies : public ::testing::TestWithParam<Body> {
 protected:
-    httplib::Result post(const char *route, const QByteArray &body, bool signedIn)
+    static void SetUpTestSuite()
     {
-        httplib::Client client(server().url().toString().toStdString());
+        if (test::testPostgres().isEmpty())
+            return;
+        s_database = std::make_unique<test::TestDatabase>();
+        s_server = std::make_unique<test::ServerProcess>(*s_database);
+        test::seedAccount(*s_database, s("alice"), s("alice@example.com"));
+        const httplib::Result answer = post("/v1/auth/sign-in",
+                                            QCborValue(QCborMap{{s("email"), s("alice@example.com")},
+                                                                {s("password"), test::kSeededPassword}})
+                                                .toCbor(),
+                                            false);
+        if (answer && answer->status == 200)
+            s_token = QCborValue::fromCbor(QByteArray::fromStdString(answer->body))
+                          .toMap()
+                          .value(s("token"))
+                          .toString()
+                          .toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        s_server.reset();
+        s_database.reset();
+    }
+    void SetUp() override
+    {
+        VELMO_REQUIRE_POSTGRES();
+        ASSERT_TRUE(s_server->isListening()) << s_server->output().toStdString();
+        ASSERT_FALSE(s_token.empty()) << "alice could not sign in";
+        s_database->exec(s("TRUNCATE documents"));
+    }
+
+    static httplib::Result post(const char *route, const QByteArray &body, bool signedIn)
+    {
+        httplib::Client client(s_server->url().toString().toStdString());
         httplib::Headers headers;
         if (signedIn)
-            headers.emplace("Authorization", "Bearer " + desktop("alice").api->sessionToken().toStdString());
+            headers.emplace("Authorization", "Bearer " + s_token);
         return client.Post(route, headers, body.toStdString(), "application/cbor");
     }
+    static const test::TestDatabase &database() { return *s_database; }
+
+private:
+    static inline std::unique_ptr<test::TestDatabase> s_database;
+    static inline std::unique_ptr<test::ServerProcess> s_server;
+    static inline std::string s_token;
 };
 
 TEST_P(RequestBodies, WithoutOneMeaningIsRefusedAndStoresNothing)
@@ -149,7 +190,7 @@ TEST_F(RequestBodies, TheSameBatchWithOneMeaningIsApplied)
     ASSERT_TRUE(answer) << httplib::to_string(answer.error());
     EXPECT_EQ(answer->status, 200) << answer->body;
     EXPECT_EQ(database().value(QStringLiteral("SELECT count(*)::text FROM documents WHERE collection || '/' || id = '%1'")
-                                   .arg(s(kTask))),
+                                   .arg(s(kPath))),
               s("1"));
 }
 
