@@ -58,7 +58,7 @@ QCborMap parseMap(const std::string &body)
     // Readers differ on what bytes after the map, or a key given twice, would
     // mean: such a body has no one meaning and is refused.
     if (reader.currentOffset() != bytes.size())
-        throw ApiError::invalid(QStringLiteral("The body holds more than one CBOR map"));
+        throw ApiError::invalid(QStringLiteral("The body holds bytes after its CBOR map"));
     if (holdsKeyTwice(value))
         throw ApiError::invalid(QStringLiteral("A map in the body holds a key twice"));
     return value.toMap();
