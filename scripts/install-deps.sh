@@ -10,6 +10,8 @@ packages=(
   libsqlite3-dev libsodium-dev libcpp-httplib-dev qtkeychain-qt6-dev
   postgresql-15 libpq-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # The fuzz targets of the byte readers (scripts/fuzz.sh): clang with libFuzzer and the sanitizers
+  clang-14 libclang-rt-14-dev
   fonts-comfortaa fonts-material-design-icons-iconfont
   nodejs npm ca-certificates xdg-utils
   # A keychain service for the test of sessions kept across restarts (inside dbus-run-session)

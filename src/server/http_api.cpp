@@ -176,9 +176,9 @@ std::vector<DocumentOperation> parseOperations(const QCborMap &body)
             const QByteArray bytes = wire::bytes(map, "data");
             if (bytes.size() > HttpApi::kMaxDocumentBytes)
                 throw ApiError::tooLarge(QStringLiteral("A document is larger than %1 bytes").arg(HttpApi::kMaxDocumentBytes));
-            const std::optional<QVariantMap> data = cbor::decode(bytes);
+            const std::optional<QVariantMap> data = cbor::decodeStrict(bytes);
             if (!data)
-                throw ApiError::invalid(QStringLiteral("\"data\" must hold one CBOR map"));
+                throw ApiError::invalid(QStringLiteral("\"data\" must hold one CBOR map, with no key twice"));
             op.data = *data;
             try {
                 op.encoded = cbor::encode(op.data);

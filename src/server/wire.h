@@ -15,7 +15,8 @@ namespace velmo::server::wire {
 
 inline constexpr const char *kContentType = "application/cbor";
 
-// Throws ApiError(400) when the bytes are not one CBOR map.
+// Throws ApiError(400) when the bytes are not exactly one CBOR map (nothing
+// after it) in which no map holds a key twice.
 QCborMap parseMap(const std::string &body);
 // A member of the given type; ApiError(400) naming the member otherwise.
 QString text(const QCborMap &map, const char *key);

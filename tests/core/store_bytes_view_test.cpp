@@ -6,6 +6,8 @@
 #include "values/cbor_patch.h"
 #include "values/platform_error.h"
 
+#include "support/damaged_cbor.h"
+
 #include <gtest/gtest.h>
 
 #include <QCborMap>
@@ -183,4 +185,65 @@ TEST(StoreBytesView, Utf8CheckAroundRunsOfAscii)
     };
     for (const Case &c : cases)
         EXPECT_EQ(cbor::isValidUtf8(c.text), c.valid) << testing::PrintToString(c.text);
+}
+
+namespace {
+
+// Bytes on which the view stops at damage after reading part of them.
+struct Damaged {
+    const char *name;
+    QByteArray bytes;
+};
+
+void PrintTo(const Damaged &c, std::ostream *os) { *os << c.name; }
+
+const Damaged kDamaged[] = {
+    // {"v": ["a", {_ "b": "c"}]}: the view stopped at the indefinite map, and the
+    // accessors then read a value from the entry's start to the last entry's end
+    // (a negative length).
+    {"StopsInsideTheFirstValue", QByteArray::fromHex("a161768261 61bf61626163ff").replace(' ', "")},
+    {"StopsInsideTheSecondValue", QByteArray::fromHex("a2616101616282617bff").replace(' ', "")},
+    {"CutShortAfterAnEntry", cbor::encode(richDocument()).chopped(1)},
+    {"ByteAfterTheMap", cbor::encode(richDocument()) + QByteArray(1, '\0')},
+    {"TextDeclaringMoreThanTheBytesLeft", QByteArray::fromHex("a161767b4000000000000000") + QByteArray(11, 'x')},
+};
+
+} // namespace
+
+// After the view stops at damage there is no current entry: every accessor
+// answers nothing instead of reading from where the damage was.
+class StoreBytesViewDamaged : public ::testing::TestWithParam<Damaged> {};
+
+TEST_P(StoreBytesViewDamaged, AnswersNothingAfterTheDamage)
+{
+    cbor::DocumentView view(GetParam().bytes);
+    while (view.next()) {
+    }
+    EXPECT_FALSE(view.isPlain());
+    EXPECT_TRUE(view.key().empty());
+    EXPECT_TRUE(view.encodedValue().isEmpty());
+    EXPECT_TRUE(view.encodedEntry().isEmpty());
+    EXPECT_FALSE(view.text().has_value());
+    EXPECT_FALSE(view.textBytes().has_value());
+    EXPECT_FALSE(view.integer().has_value());
+    EXPECT_FALSE(view.timestampMs().has_value());
+    EXPECT_FALSE(view.isNull());
+    EXPECT_FALSE(view.toVariant().isValid());
+    EXPECT_FALSE(view.listItems().has_value());
+    EXPECT_FALSE(cbor::patched(GetParam().bytes, {{s("k"), true}}).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, StoreBytesViewDamaged, ::testing::ValuesIn(kDamaged),
+                         [](const ::testing::TestParamInfo<Damaged> &info) { return std::string(info.param.name); });
+
+TEST(StoreBytesViewDamaged, TheRfc8949ExamplesCutShortOrDeclaringTooMuchAreNotPlain)
+{
+    for (const QByteArray &bytes : test::damagedDocuments()) {
+        cbor::DocumentView view(bytes);
+        while (view.next())
+            (void)view.toVariant();
+        ASSERT_FALSE(view.isPlain()) << bytes.toHex().toStdString();
+        ASSERT_FALSE(view.toVariant().isValid()) << bytes.toHex().toStdString();
+        ASSERT_FALSE(cbor::patched(bytes, {{s("v"), true}}).has_value()) << bytes.toHex().toStdString();
+    }
 }

@@ -1,5 +1,7 @@
 #include "values/cbor_codec.h"
 
+#include "support/damaged_cbor.h"
+
 #include <gtest/gtest.h>
 
 #include <QCborArray>
@@ -90,6 +92,9 @@ const ForeignValue kForeign[] = {
     {"IsoWithoutMilliseconds", encoded(QCborValue(QCborKnownTags::DateTimeString, QStringLiteral("2024-03-07T10:11:12Z"))),
      QDateTime::fromMSecsSinceEpoch(1709806272000, Qt::UTC)},
     {"IsoGarbage", encoded(QCborValue(QCborKnownTags::DateTimeString, QStringLiteral("yesterday"))), QVariant()},
+    // Year 10000 in UTC: no timestamp a document can store.
+    {"IsoOutsideTheStorableYears",
+     encoded(QCborValue(QCborKnownTags::DateTimeString, QStringLiteral("9999-12-31T23:00:00-05:00"))), QVariant()},
     {"OtherTag", encoded(QCborValue(QCborKnownTags::Url, QStringLiteral("https://example.org"))), QVariant()},
     {"Bytes", encoded(QCborValue(QByteArray("raw"))), QVariant()},
     {"Undefined", encoded(QCborValue(QCborValue::Undefined)), QVariant()},
@@ -145,4 +150,118 @@ TEST(StoreForeignCbor, IndefiniteLengthContainersAndChunkedText)
     ASSERT_TRUE(doc.has_value());
     EXPECT_EQ(doc->value(QStringLiteral("list")), (QVariantList{qint64(1), QStringLiteral("two")}));
     EXPECT_EQ(doc->value(QStringLiteral("text")), QStringLiteral("abc"));
+}
+
+namespace {
+
+// Damaged documents, each of them once a fault of the reader.
+struct DamagedDocument {
+    const char *name;
+    QByteArray bytes;
+};
+
+void PrintTo(const DamagedDocument &c, std::ostream *os) { *os << c.name; }
+
+QByteArray deeplyNested(int lists)
+{
+    // {"v": [[[...1...]]]}
+    return test::documentOf(QByteArray(lists, char(0x81)) + QByteArray::fromHex("01"));
+}
+
+const DamagedDocument kDamaged[] = {
+    // The text was sized by its declared length (2^62) before the length was
+    // checked against the bytes left: std::bad_alloc ended the program.
+    {"TextDeclaringMoreThanTheBytesLeft", QByteArray::fromHex("a161767b4000000000000000") + QByteArray(11, 'x')},
+    {"KeyDeclaringMoreThanTheBytesLeft", QByteArray::fromHex("a17b7fffffffffffffff616101")},
+    {"DateTimeTextDeclaringMoreThanTheBytesLeft", QByteArray::fromHex("a16176c07b400000000000000061")},
+    {"ChunkDeclaringMoreThanTheBytesLeft", QByteArray::fromHex("a161767f7b4000000000000000616161ff")},
+    // A break where a list of 2.7 billion items still promised more: the reader
+    // stopped there, and every promised item read as an empty text in its place.
+    {"BreakInsideACountedList", QByteArray::fromHex("a161769aa46763726161ff")},
+    // Read, but deeper than encode() writes: the document could not be stored again.
+    {"ListsNestedDeeperThanStorable", deeplyNested(cbor::kMaxDepth + 1)},
+};
+
+} // namespace
+
+class StoreDamagedCbor : public ::testing::TestWithParam<DamagedDocument> {};
+
+TEST_P(StoreDamagedCbor, IsNotADocument)
+{
+    const QByteArray &bytes = GetParam().bytes;
+    EXPECT_FALSE(cbor::decode(bytes).has_value());
+    EXPECT_FALSE(cbor::decodeStrict(bytes).has_value());
+    EXPECT_FALSE(cbor::decodeValue(QByteArrayView(bytes).sliced(3)).isValid()); // the value after "v"
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, StoreDamagedCbor, ::testing::ValuesIn(kDamaged),
+                         [](const ::testing::TestParamInfo<DamagedDocument> &info) { return std::string(info.param.name); });
+
+TEST(StoreDamagedCbor, NestedAsDeepAsStorableReadsAndStoresAgain)
+{
+    const std::optional<QVariantMap> doc = cbor::decode(deeplyNested(cbor::kMaxDepth));
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_EQ(cbor::encode(*doc), deeplyNested(cbor::kMaxDepth));
+}
+
+TEST(StoreDamagedCbor, TheRfc8949ExamplesReadAndStoreAgain)
+{
+    for (const char *hex : test::kRfc8949Examples) {
+        const std::optional<QVariantMap> doc = cbor::decode(test::documentOf(QByteArray::fromHex(hex)));
+        ASSERT_TRUE(doc.has_value()) << hex;
+        const QByteArray stored = cbor::encode(*doc);
+        ASSERT_EQ(cbor::encode(cbor::decode(stored).value_or(QVariantMap())), stored) << hex;
+    }
+}
+
+TEST(StoreDamagedCbor, TheRfc8949ExamplesCutShortOrDeclaringTooMuchAreNotDocuments)
+{
+    const QList<QByteArray> damaged = test::damagedDocuments();
+    ASSERT_GT(damaged.size(), 1000);
+    for (const QByteArray &bytes : damaged) {
+        ASSERT_FALSE(cbor::decode(bytes).has_value()) << bytes.toHex().toStdString();
+        ASSERT_FALSE(cbor::decodeStrict(bytes).has_value()) << bytes.toHex().toStdString();
+    }
+}
+
+namespace {
+
+struct RepeatedKey {
+    const char *name;
+    QByteArray bytes;
+    QVariantMap read; // by decode(): the last value counts
+};
+
+void PrintTo(const RepeatedKey &c, std::ostream *os) { *os << c.name; }
+
+const RepeatedKey kRepeated[] = {
+    {"AtTheTop", QByteArray::fromHex("a2616b01616b02"), {{QStringLiteral("k"), qint64(2)}}},
+    {"InANestedMap", QByteArray::fromHex("a16176a2616101616102"),
+     {{QStringLiteral("v"), QVariantMap{{QStringLiteral("a"), qint64(2)}}}}},
+    {"InAMapInAList", QByteArray::fromHex("a1617681a2616101616102"),
+     {{QStringLiteral("v"), QVariantList{QVariantMap{{QStringLiteral("a"), qint64(2)}}}}}},
+    {"OnceWholeOnceInChunks", QByteArray::fromHex("a2616b017f616bff02"), {{QStringLiteral("k"), qint64(2)}}},
+};
+
+} // namespace
+
+// A document from outside (a request to the team server) means one thing to
+// every reader: a key given twice refuses it. Stored documents never hold one;
+// decode() keeps the last, as the document view does.
+class StoreRepeatedKey : public ::testing::TestWithParam<RepeatedKey> {};
+
+TEST_P(StoreRepeatedKey, StrictReadingRefusesItTolerantReadingKeepsTheLast)
+{
+    EXPECT_FALSE(cbor::decodeStrict(GetParam().bytes).has_value());
+    EXPECT_EQ(cbor::decode(GetParam().bytes), GetParam().read);
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, StoreRepeatedKey, ::testing::ValuesIn(kRepeated),
+                         [](const ::testing::TestParamInfo<RepeatedKey> &info) { return std::string(info.param.name); });
+
+TEST(StoreRepeatedKey, StrictReadingReadsWhatEncodeWrites)
+{
+    const QVariantMap doc{{QStringLiteral("a"), QVariantMap{{QStringLiteral("b"), QVariantList{qint64(1)}}}},
+                          {QStringLiteral("c"), QStringLiteral("d")}};
+    EXPECT_EQ(cbor::decodeStrict(cbor::encode(doc)), doc);
 }

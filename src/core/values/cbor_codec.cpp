@@ -262,7 +262,10 @@ private:
 
 class Decoder {
 public:
-    Decoder(const QByteArray &bytes, TextCache *cache) : m_in(bytes), m_cache(cache) {}
+    Decoder(const QByteArray &bytes, TextCache *cache, bool uniqueKeys = false)
+        : m_in(bytes), m_size(bytes.size()), m_cache(cache), m_uniqueKeys(uniqueKeys)
+    {
+    }
 
     std::optional<QVariantMap> document(qsizetype size)
     {
@@ -295,7 +298,11 @@ private:
         // The raw UTF-8, chunk by chunk (a text may come in several).
         m_utf8.clear();
         for (;;) {
-            const qsizetype size = std::max<qsizetype>(m_in.currentStringChunkSize(), 0);
+            // A chunk holds at most the bytes that are left: a longer declared
+            // length is damage, refused before anything is allocated for it.
+            const qsizetype size = m_in.currentStringChunkSize();
+            if (size < 0 || size > m_size - m_in.currentOffset())
+                return fail();
             const std::size_t at = m_utf8.size();
             m_utf8.resize(at + std::size_t(size));
             const auto chunk = m_in.readStringChunk(m_utf8.data() + at, size);
@@ -318,7 +325,7 @@ private:
             fail();
     }
 
-    QVariant timestampFromTag(QCborTag tag, int depth)
+    QVariant timestampFromTag(QCborTag tag, int depth, int tags)
     {
         if (tag == QCborTag(QCborKnownTags::DateTimeString) && m_in.isString()) {
             QString text;
@@ -327,12 +334,15 @@ private:
             const std::optional<qint64> ms = parseTimestamp(text);
             if (ms)
                 return QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
-            // Other ISO 8601 forms (an offset, no milliseconds) written by others.
+            // Other ISO 8601 forms (an offset, no milliseconds) written by others,
+            // within the years a timestamp can be stored in.
             const QDateTime other = QDateTime::fromString(text, Qt::ISODateWithMs);
-            return other.isValid() ? QVariant(other.toUTC()) : QVariant();
+            if (!other.isValid() || other.toMSecsSinceEpoch() < kFirstMs || other.toMSecsSinceEpoch() > kLastMs)
+                return {};
+            return other.toUTC();
         }
         if (tag == QCborTag(QCborKnownTags::UnixTime_t)) {
-            const QVariant seconds = value(depth + 1);
+            const QVariant seconds = value(depth, tags + 1);
             bool ok = false;
             const double s = seconds.toDouble(&ok);
             if (!ok || !std::isfinite(s))
@@ -342,15 +352,24 @@ private:
                 return {};
             return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms), Qt::UTC);
         }
-        value(depth + 1); // the tagged value of a tag we do not know
+        value(depth, tags + 1); // the tagged value of a tag we do not know
         return {};
     }
 
-    QVariant value(int depth)
+    // depth counts the lists and maps around the value (the document's map is at
+    // 0), as encode() does, so that whatever reads can be stored again; tags count
+    // apart, so that a value inside one keeps its level. Both are bounded.
+    QVariant value(int depth, int tags = 0)
     {
+        // The reader keeps an error and stays where it was: one found while
+        // moving past the last item (a break where none belongs) ends the reading
+        // here, or every item a container still promises would read as an empty
+        // text at the same place.
+        if (m_ok && m_in.lastError() != QCborError::NoError)
+            fail();
         if (!m_ok)
             return {};
-        if (depth > 4 * kMaxDepth) {
+        if (tags > kMaxDepth) {
             fail();
             return {};
         }
@@ -381,18 +400,22 @@ private:
             return text;
         }
         case QCborStreamReader::Array: {
+            if (depth > kMaxDepth)
+                return fail(), QVariant();
             QVariantList out;
             if (m_in.isLengthKnown())
                 out.reserve(qsizetype(std::min<quint64>(m_in.length(), 1024)));
             if (!m_in.enterContainer())
                 return fail(), QVariant();
             while (m_ok && m_in.hasNext())
-                out.append(value(depth + 1));
+                out.append(value(depth + 1, tags));
             if (!m_ok || !m_in.leaveContainer())
                 return fail(), QVariant();
             return out;
         }
         case QCborStreamReader::Map: {
+            if (depth > kMaxDepth)
+                return fail(), QVariant();
             QVariantMap out;
             if (!m_in.enterContainer())
                 return fail(), QVariant();
@@ -401,10 +424,13 @@ private:
                     QString key;
                     if (!readText(key, true))
                         break;
-                    out.insert(key, value(depth + 1));
+                    const qsizetype before = out.size();
+                    out.insert(key, value(depth + 1, tags));
+                    if (m_uniqueKeys && out.size() == before)
+                        return fail(), QVariant(); // the key was there already
                 } else {
-                    value(depth + 1); // a key that is not text: skip the entry
-                    value(depth + 1);
+                    value(depth + 1, tags); // a key that is not text: skip the entry
+                    value(depth + 1, tags);
                 }
             }
             if (!m_ok || !m_in.leaveContainer())
@@ -414,7 +440,7 @@ private:
         case QCborStreamReader::Tag: {
             const QCborTag tag = m_in.toTag();
             skip();
-            return timestampFromTag(tag, depth);
+            return timestampFromTag(tag, depth, tags);
         }
         case QCborStreamReader::Float16:
         case QCborStreamReader::Float:
@@ -446,7 +472,9 @@ private:
     }
 
     QCborStreamReader m_in;
+    const qsizetype m_size;
     TextCache *const m_cache;
+    const bool m_uniqueKeys;
     std::string m_utf8;
     bool m_ok = true;
 };
@@ -487,6 +515,13 @@ std::optional<QVariantMap> decode(const QByteArray &bytes, TextCache *cache)
     if (bytes.isEmpty())
         return std::nullopt;
     return Decoder(bytes, cache).document(bytes.size());
+}
+
+std::optional<QVariantMap> decodeStrict(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return std::nullopt;
+    return Decoder(bytes, nullptr, true).document(bytes.size());
 }
 
 // Open addressing over a power-of-two number of slots, at most half of them used;

@@ -35,9 +35,16 @@ namespace velmo::cbor {
 // naming the key path of the offending value ("a.b[1]").
 //
 // Reading is tolerant of CBOR this codec does not write: tag 1 (epoch seconds)
-// and other ISO 8601 forms of tag 0 read as timestamps; integers beyond the
-// 64-bit signed range read as doubles; byte strings, other tags, undefined and
-// simple values read as null; entries with non-text keys are skipped.
+// and other ISO 8601 forms of tag 0 read as timestamps (null outside the years 1
+// to 9999); integers beyond the 64-bit signed range read as doubles; byte
+// strings, other tags, undefined and simple values read as null; entries with
+// non-text keys are skipped; of a key given twice the last value counts.
+//
+// Reading never trusts what the bytes say about themselves: damaged bytes
+// (truncated, a length or count beyond the bytes left, a break out of place,
+// lists and maps nested deeper than kMaxDepth, more than kMaxDepth tags around
+// a value) read as no document, and nothing is allocated by a declared length
+// before the bytes it declares were found. Whatever reads can be encoded again.
 
 inline constexpr int kMaxDepth = 100;
 
@@ -77,6 +84,12 @@ private:
 // nullopt when the bytes are not exactly one well-formed CBOR map (damaged or
 // foreign data).
 std::optional<QVariantMap> decode(const QByteArray &bytes, TextCache *cache = nullptr);
+// As decode(), and nullopt too when a map, at any depth, holds a key twice: for
+// documents that come from outside (a request to the team server), whose meaning
+// must not depend on which of two values a reader keeps. Stored documents never
+// hold a key twice (encode() writes maps), and decode() keeps the last, as the
+// document view does.
+std::optional<QVariantMap> decodeStrict(const QByteArray &bytes);
 
 // One encoded value (not a whole document), read as decode() reads the values of a
 // document; null when the bytes are not one well-formed value.

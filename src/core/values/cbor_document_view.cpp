@@ -102,8 +102,11 @@ DocumentView::DocumentView(QByteArrayView bytes) : m_bytes(bytes)
 
 bool DocumentView::fail()
 {
+    // No current entry from here on: the accessors answer nothing rather than
+    // read from where the damage was found.
     m_plain = false;
     m_key = {};
+    m_entryStart = m_valueStart = m_valueEnd = 0;
     return false;
 }
 
@@ -181,8 +184,9 @@ bool DocumentView::next()
         return false;
     if (m_read == m_size) {
         if (m_pos != m_bytes.size())
-            fail();
+            return fail();
         m_key = {};
+        m_entryStart = m_valueStart = m_valueEnd = 0;
         return false;
     }
     m_entryStart = m_pos;

@@ -43,10 +43,12 @@ public:
     // False once anything was found that is not of the plain form; after next()
     // has returned false, true only when every byte was read.
     bool isPlain() const { return m_plain; }
-    // The number of entries the map says it holds.
+    // The number of entries the map says it holds (damaged bytes may say more
+    // than they hold: nothing is sized by it).
     quint64 size() const { return m_size; }
 
-    // The current entry's key (UTF-8) and its encoded value.
+    // The current entry's key (UTF-8) and its encoded value: empty when there is
+    // none (before the first next(), after the last, after damage).
     std::string_view key() const { return m_key; }
     QByteArrayView encodedValue() const { return m_bytes.sliced(m_valueStart, m_valueEnd - m_valueStart); }
     // The encoded key and value together, as stored.
