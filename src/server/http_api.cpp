@@ -366,7 +366,7 @@ void HttpApi::install(httplib::Server &server)
         answer(res, [&] {
             const QString token = bearerToken(req);
             const QString caller = m_accounts.authenticate(token);
-            const std::shared_ptr<EventStream> stream = m_events.subscribe(caller, token, resumePoint(req));
+            const std::shared_ptr<EventStream> stream = m_events.subscribe(caller, token, clientOrigin(req), resumePoint(req));
             EventHub *events = &m_events;
             const std::chrono::milliseconds keepAlive = events->keepAlive();
             // The thread serving this connection stays with the stream: another

@@ -32,7 +32,7 @@ struct ServerConfig {
     // Change event streams: how many this server carries (each holds a thread
     // while it is open), how many one account may open, the keep-alive comment's
     // period and how often open streams are checked against ended sessions.
-    int maxEventStreams = 2000;
+    int maxEventStreams = 20000;
     int maxEventStreamsPerUser = 20;
     std::chrono::seconds eventKeepAlive{15};
     std::chrono::seconds eventSessionCheck{15};
