@@ -52,6 +52,21 @@ struct Outgoing {
     }
 };
 
+using StreamsByOwner = std::map<QString, std::vector<std::shared_ptr<EventStream>>>;
+
+// Calls reach(row, stream) for every row and every open stream of its owner.
+template<typename Reach>
+void forEachReader(const StreamsByOwner &streams, std::vector<Outgoing> &rows, Reach reach)
+{
+    for (Outgoing &out : rows) {
+        const auto found = streams.find(out.row.owner);
+        if (found == streams.end())
+            continue;
+        for (const auto &stream : found->second)
+            reach(out, *stream);
+    }
+}
+
 } // namespace
 
 EventHub::EventHub(std::string conninfo, PgPool &pool, AccountService &accounts, Settings settings)
@@ -260,13 +275,9 @@ void EventHub::catchUp()
         // Which forms the streams open now need...
         {
             std::lock_guard lock(m_mutex);
-            for (Outgoing &out : rows) {
-                const auto found = m_streams.find(out.row.owner);
-                if (found == m_streams.end())
-                    continue;
-                for (const auto &stream : found->second)
-                    (isOwnChange(out.row, stream->reader()) ? out.ownWanted : out.othersWanted) = true;
-            }
+            forEachReader(m_streams, rows, [](Outgoing &out, EventStream &stream) {
+                (isOwnChange(out.row, stream.reader()) ? out.ownWanted : out.othersWanted) = true;
+            });
         }
         // ...are made outside the lock (a stream opened meanwhile gets its form below).
         for (Outgoing &out : rows) {
@@ -277,13 +288,9 @@ void EventHub::catchUp()
         }
         {
             std::lock_guard lock(m_mutex);
-            for (Outgoing &out : rows) {
-                const auto found = m_streams.find(out.row.owner);
-                if (found == m_streams.end())
-                    continue;
-                for (const auto &stream : found->second)
-                    stream->push(out.row.seq, out.text(isOwnChange(out.row, stream->reader())));
-            }
+            forEachReader(m_streams, rows, [](Outgoing &out, EventStream &stream) {
+                stream.push(out.row.seq, out.text(isOwnChange(out.row, stream.reader())));
+            });
             m_cursor = rows.back().row.seq;
         }
         if (!page.more)

@@ -23,13 +23,24 @@ EventStream::EventStream(QString uid, QString token, ChangeOrigin reader, Limits
 {
 }
 
-void EventStream::push(qint64 seq, std::shared_ptr<const std::string> text)
+template<typename Change>
+void EventStream::changeAndWake(Change change)
 {
     Callback waker;
     {
         std::lock_guard lock(m_mutex);
-        if (m_closed || (m_started && seq <= m_replayThrough))
+        if (!change())
             return;
+        waker = m_waker;
+    }
+    wake(waker);
+}
+
+void EventStream::push(qint64 seq, std::shared_ptr<const std::string> text)
+{
+    changeAndWake([&] {
+        if (m_closed || (m_started && seq <= m_replayThrough))
+            return false;
         const std::size_t pending = m_replayedBytes + m_liveBytes;
         if (!m_live.empty() && pending + text->size() > m_limits.maxPendingBytes) {
             // Too far behind: the desktop resumes from the log when it reconnects.
@@ -38,22 +49,17 @@ void EventStream::push(qint64 seq, std::shared_ptr<const std::string> text)
             m_live = {};
             m_replayed = {};
             m_liveBytes = m_replayedBytes = 0;
-        } else {
-            m_liveBytes += text->size();
-            m_live.push_back({seq, std::move(text)});
-            if (!m_started || replaying())
-                return; // goes out after the replay
+            return true;
         }
-        waker = m_waker;
-    }
-    wake(waker);
+        m_liveBytes += text->size();
+        m_live.push_back({seq, std::move(text)});
+        return m_started && !replaying(); // else it goes out after the replay
+    });
 }
 
 void EventStream::start(Item first, qint64 replayAfter, qint64 replayThrough)
 {
-    Callback waker;
-    {
-        std::lock_guard lock(m_mutex);
+    changeAndWake([&] {
         std::erase_if(m_live, [replayThrough](const Item &item) { return item.seq <= replayThrough; });
         m_liveBytes = bytesOf(m_live);
         m_replayedBytes = first.text->size();
@@ -62,22 +68,13 @@ void EventStream::start(Item first, qint64 replayAfter, qint64 replayThrough)
         m_replayThrough = std::max(replayAfter, replayThrough);
         m_started = true;
         requestPageLocked();
-        waker = m_waker;
-    }
-    wake(waker);
+        return true;
+    });
 }
 
 void EventStream::close()
 {
-    Callback waker;
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_closed)
-            return;
-        m_closed = true;
-        waker = m_waker;
-    }
-    wake(waker);
+    changeAndWake([&] { return !std::exchange(m_closed, true); });
 }
 
 void EventStream::setReplayRequest(std::function<void()> request)
@@ -96,36 +93,30 @@ std::optional<EventStream::Replay> EventStream::replayWanted()
 
 void EventStream::addReplayed(std::vector<Item> page, qint64 readThrough)
 {
-    Callback waker;
-    {
-        std::lock_guard lock(m_mutex);
+    changeAndWake([&] {
         m_pageWanted = false;
         if (m_closed)
-            return;
+            return false;
         m_replayedThrough = std::clamp(readThrough, m_replayedThrough, m_replayThrough);
         m_replayedBytes += bytesOf(page);
         std::move(page.begin(), page.end(), std::back_inserter(m_replayed));
         requestPageLocked();
-        waker = m_waker;
-    }
-    wake(waker);
+        return true;
+    });
 }
 
 void EventStream::replayLost()
 {
-    Callback waker;
-    {
-        std::lock_guard lock(m_mutex);
+    changeAndWake([&] {
         m_pageWanted = false;
         if (m_closed)
-            return;
+            return false;
         Item reset{0, std::make_shared<const std::string>(sse::reset(m_replayThrough))};
         m_replayedBytes += reset.text->size();
         m_replayed.push_back(std::move(reset));
         m_replayedThrough = m_replayThrough;
-        waker = m_waker;
-    }
-    wake(waker);
+        return true;
+    });
 }
 
 void EventStream::setWaker(std::function<void()> wake)

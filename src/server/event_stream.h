@@ -96,6 +96,9 @@ private:
     Batch takeLocked();
     // Asks for the next page when the replay has drained far enough.
     void requestPageLocked();
+    // Runs change under the lock; when it returns true, tells the writer after.
+    template<typename Change>
+    void changeAndWake(Change change);
     // Tells the writer; called without the lock held.
     void wake(const Callback &waker);
 

@@ -144,12 +144,18 @@ protected:
         }
     }
 
-    // A large task for alice: about 1 MB of text, near the most a document may hold.
-    static void writeLargeTask(const QString &id)
+    // Large tasks for alice, one after the other, each with about 1 MB of text
+    // (near the most a document may hold); returns their paths.
+    static QStringList writeLargeTasks(const QString &prefix, int count)
     {
         static const QString body(1000 * 1000, QLatin1Char('x'));
-        test::runTask(store("alice").replace(taskOf(QStringLiteral("alice"), id),
-                                             {{QStringLiteral("taskTitle"), id}, {QStringLiteral("body"), body}}));
+        QStringList written;
+        for (int i = 0; i < count; ++i) {
+            const DocumentPath path = taskOf(QStringLiteral("alice"), prefix + QString::number(i));
+            test::runTask(store("alice").replace(path, {{QStringLiteral("body"), body}}));
+            written.append(path.toString());
+        }
+        return written;
     }
 
     static std::vector<std::pair<QString, QString>> pathsAndKinds(const test::SseReader &reader)
@@ -611,12 +617,7 @@ TEST_F(EventStreams, AResumingStreamReplaysLargeChangesAPageAtATime)
         ready = readyPoint(*first);
     }
     constexpr int kChanges = 64;
-    QStringList paths;
-    for (int i = 0; i < kChanges; ++i) {
-        const QString id = QStringLiteral("big%1").arg(i, 2, 10, QLatin1Char('0'));
-        writeLargeTask(id);
-        paths.append(taskOf(QStringLiteral("alice"), id).toString());
-    }
+    const QStringList paths = writeLargeTasks(QStringLiteral("big"), kChanges);
 
     test::ServerProcess replaying(*s_database);
     ASSERT_TRUE(replaying.isListening()) << replaying.output().toStdString();
@@ -652,12 +653,7 @@ TEST_F(EventStreams, AStreamWhoseReaderStopsIsClosedAndResumesWithoutLoss)
     const auto watching = open(s_second->url(), token("alice"));
 
     constexpr int kChanges = 32;
-    QStringList paths;
-    for (int i = 0; i < kChanges; ++i) {
-        const QString id = QStringLiteral("slow%1").arg(i, 2, 10, QLatin1Char('0'));
-        writeLargeTask(id);
-        paths.append(taskOf(QStringLiteral("alice"), id).toString());
-    }
+    const QStringList paths = writeLargeTasks(QStringLiteral("slow"), kChanges);
     // Once the watching stream has the marker, the stalled one has been handed
     // every change too.
     writeMarkerAndWait("alice", {watching.get()});
