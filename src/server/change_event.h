@@ -15,8 +15,10 @@ struct ChangeEvent {
     QString path;        // the document's path
     bool removed = false;
     QString origin;      // the X-Velmo-Client of the request that made it, or ""
-    QByteArray session;  // the sessionKey of the request that made it (empty for rows older than the column)
     QByteArray document; // the stored CBOR map after the write (empty when removed)
+    // The sessionKey of the request that made it, as the log keeps it (empty
+    // for rows older than the column, and in the batch that makes the rows).
+    QByteArray session = {};
 };
 
 // Who made a change: the desktop's id as its request gave it, and the session the

@@ -638,7 +638,10 @@ TEST_F(EventStreams, AResumingStreamReplaysLargeChangesAPageAtATime)
     const qint64 growth = peak - idle;
     std::printf("replay of %d changes of 1 MB: resident memory %.1f MiB idle, %.1f MiB at its peak (+%.1f MiB)\n",
                 kChanges, double(idle) / (1 << 20), double(peak) / (1 << 20), double(growth) / (1 << 20));
-    EXPECT_LT(growth, 40LL * 1024 * 1024) << "the replay was held in memory";
+    // The documents alone are 64 MB (their texts 85 MB): a replay held whole
+    // takes several times that. Pages of a few MB, with what the threads'
+    // allocators keep, stay well below it.
+    EXPECT_LT(growth, 48LL * 1024 * 1024) << "the replay was held in memory";
 }
 
 // A desktop that stops reading (hung, or on a link that stalled) has its
