@@ -47,15 +47,15 @@ qint64 pageBytes(const ChangeEvent &row)
 // alone (octet_length reads no stored value), so only the rows sent are read.
 Page readPage(PgConnection &db, const char *where, PgParams params, PageBound bound)
 {
-    const int rowsParam = params.size() + 1;
-    const QByteArray sql = QByteArray("WITH sized AS (SELECT seq, coalesce(octet_length(data), 0) + octet_length(path) AS bytes "
-                                      "FROM change_events WHERE ")
-        + where + " ORDER BY seq LIMIT $" + QByteArray::number(rowsParam)
-        + "), page AS (SELECT seq FROM (SELECT seq, sum(bytes) OVER (ORDER BY seq) - bytes AS before FROM sized) counted "
-          "WHERE before < $"
-        + QByteArray::number(rowsParam + 1) + ") SELECT " + kColumns
-        + " FROM change_events c JOIN page ON page.seq = c.seq ORDER BY c.seq";
+    const QByteArray rowsBound = "$" + QByteArray::number(params.size() + 1);
+    const QByteArray bytesBound = "$" + QByteArray::number(params.size() + 2);
     params.integer(bound.rows).integer(bound.bytes);
+    const QByteArray sql =
+        "WITH sized AS (SELECT seq, coalesce(octet_length(data), 0) + octet_length(path) AS bytes"
+        " FROM change_events WHERE " + QByteArray(where) + " ORDER BY seq LIMIT " + rowsBound + "),"
+        " page AS (SELECT seq FROM (SELECT seq, sum(bytes) OVER (ORDER BY seq) - bytes AS before FROM sized) counted"
+        " WHERE before < " + bytesBound + ")"
+        " SELECT " + kColumns + " FROM change_events c JOIN page ON page.seq = c.seq ORDER BY c.seq";
     Page page;
     page.rows = eventsOf(db.exec(sql.constData(), params));
     // A page the bound did not end holds every row asked for; one it ended

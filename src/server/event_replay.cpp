@@ -85,7 +85,8 @@ void EventReplay::readPage(EventStream &stream)
     std::vector<EventStream::Item> items;
     items.reserve(page.rows.size());
     for (ChangeEvent &row : page.rows) {
-        items.push_back({row.seq, std::make_shared<const std::string>(sse::change(row, isOwnChange(row, stream.reader())))});
+        const bool own = isOwnChange(row, stream.reader());
+        items.push_back({row.seq, std::make_shared<const std::string>(sse::change(row, own))});
         row.document = QByteArray(); // only its text is kept
     }
     const qint64 readThrough = page.more && !page.rows.empty() ? page.rows.back().seq : replay->through;
