@@ -132,26 +132,15 @@ void EventStream::setWaker(std::function<void()> wake)
     this->wake(waker);
 }
 
-EventStream::Batch EventStream::takeNow()
-{
-    std::lock_guard lock(m_mutex);
-    return takeLocked();
-}
-
-EventStream::Batch EventStream::take(std::chrono::milliseconds wait)
-{
-    std::unique_lock lock(m_mutex);
-    m_changed.wait_for(lock, wait, [this] { return m_closed || hasItems(); });
-    return takeLocked();
-}
 
 bool EventStream::hasItems() const
 {
     return m_started && (!m_replayed.empty() || (!replaying() && !m_live.empty()));
 }
 
-EventStream::Batch EventStream::takeLocked()
+EventStream::Batch EventStream::takeNow()
 {
+    std::lock_guard lock(m_mutex);
     Batch batch;
     batch.closed = m_closed;
     if (!m_started)
@@ -185,7 +174,6 @@ void EventStream::requestPageLocked()
 
 void EventStream::wake(const Callback &waker)
 {
-    m_changed.notify_all();
     if (waker && *waker)
         (*waker)();
 }

@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -84,16 +82,12 @@ public:
     void setWaker(std::function<void()> wake);
     // What is pending now, without waiting (closed once the stream was closed and everything taken).
     Batch takeNow();
-    // What is pending, or nothing once wait has passed (time for a keep-alive), or
-    // closed: for a writer that holds a thread per stream.
-    Batch take(std::chrono::milliseconds wait);
 
 private:
     using Callback = std::shared_ptr<const std::function<void()>>;
 
     bool replaying() const { return m_replayedThrough < m_replayThrough; }
     bool hasItems() const;
-    Batch takeLocked();
     // Asks for the next page when the replay has drained far enough.
     void requestPageLocked();
     // Runs change under the lock; when it returns true, tells the writer after.
@@ -107,7 +101,6 @@ private:
     const ChangeOrigin m_reader;
     const Limits m_limits;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
     Callback m_waker;
     std::function<void()> m_replayRequest;
     std::vector<Item> m_replayed; // the first line and the replay's pages
