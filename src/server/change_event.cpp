@@ -16,21 +16,37 @@ QByteArray sessionKey(const QString &token)
     return key;
 }
 
+bool isOwnChange(const ChangeEvent &event, const ChangeOrigin &reader)
+{
+    return !event.origin.isEmpty() && !event.session.isEmpty() && event.origin == reader.client
+        && event.session == reader.session;
+}
+
 } // namespace velmo::server
 
 namespace velmo::server::sse {
 
-std::string change(const ChangeEvent &event)
+std::string change(const ChangeEvent &event, bool ownChange)
 {
-    QJsonObject data{{QStringLiteral("path"), event.path},
-                     {QStringLiteral("kind"), event.removed ? QStringLiteral("removed") : QStringLiteral("written")},
-                     {QStringLiteral("origin"), event.origin}};
-    if (!event.removed)
-        data.insert(QStringLiteral("document"), QString::fromLatin1(event.document.toBase64()));
+    const QJsonObject fields{{QStringLiteral("path"), event.path},
+                             {QStringLiteral("kind"), event.removed ? QStringLiteral("removed") : QStringLiteral("written")},
+                             {QStringLiteral("origin"), ownChange ? event.origin : QString()}};
     // Compact JSON is one line: the strings' own line breaks are escaped.
-    const QByteArray json = QJsonDocument(data).toJson(QJsonDocument::Compact);
+    QByteArray json = QJsonDocument(fields).toJson(QJsonDocument::Compact);
     std::string out = "id: " + std::to_string(event.seq) + "\nevent: change\ndata: ";
-    out.append(json.constData(), std::size_t(json.size()));
+    if (!event.removed) {
+        // The document goes in as its base64 (nothing in it needs escaping), not
+        // through a JSON string of it: a large one is copied once, not four times.
+        const QByteArray encoded = event.document.toBase64();
+        json.chop(1); // the closing brace
+        out.reserve(out.size() + std::size_t(json.size() + encoded.size()) + 32);
+        out.append(json.constData(), std::size_t(json.size()));
+        out += ",\"document\":\"";
+        out.append(encoded.constData(), std::size_t(encoded.size()));
+        out += "\"}";
+    } else {
+        out.append(json.constData(), std::size_t(json.size()));
+    }
     out += "\n\n";
     return out;
 }

@@ -26,10 +26,24 @@ inline constexpr const char *kChannel = "velmo_changes";
 // the order given, and notifies the channel (delivered when the transaction commits).
 void record(PgConnection &db, const ChangeOrigin &origin, const std::vector<ChangeEvent> &changes);
 
-// Rows after seq, every owner, in order; at most limit of them.
-std::vector<ChangeEvent> readAfter(PgConnection &db, qint64 after, int limit);
-// One owner's rows with after < seq <= through, in order; at most limit of them.
-std::vector<ChangeEvent> readOwner(PgConnection &db, const QString &owner, qint64 after, qint64 through, int limit);
+// How much one read may hold: rows, and bytes of documents and paths. The
+// first row comes whatever its size; the bound decides where the page ends.
+struct PageBound {
+    qint64 bytes = 0;
+    int rows = 0;
+};
+
+struct Page {
+    std::vector<ChangeEvent> rows;
+    bool more = false; // the bound ended the page: rows after its last may follow
+};
+
+// Rows after seq, every owner, in order; one page of them.
+Page readAfter(PgConnection &db, qint64 after, PageBound bound);
+// One owner's rows with after < seq <= through, in order; one page of them.
+Page readOwner(PgConnection &db, const QString &owner, qint64 after, qint64 through, PageBound bound);
+// How many of owner's rows have after < seq <= through, counting no further than limit.
+qint64 countOwner(PgConnection &db, const QString &owner, qint64 after, qint64 through, qint64 limit);
 
 // The newest number a committed row may carry (pruned rows included).
 qint64 newest(PgConnection &db);

@@ -17,8 +17,8 @@ namespace velmo::server {
 
 namespace {
 
-// Rows read from the log per statement.
-constexpr int kRowsPerRead = 1000;
+// What the dispatcher reads from the log per statement.
+constexpr changelog::PageBound kLivePage{4 * 1024 * 1024, 1000};
 // Missed changes a resuming stream is sent at most; a desktop further behind gets a reset.
 constexpr int kMaxReplay = 5000;
 // How long the dispatcher waits before it connects again after losing PostgreSQL.
@@ -31,10 +31,47 @@ EventStream::Item readyLine(qint64 seq)
     return {0, std::make_shared<const std::string>(sse::comment("ready " + std::to_string(seq)))};
 }
 
+// One row on its way to the streams of its owner, in the forms they need,
+// each made once: naming its origin (for the stream of the session and desktop
+// that made it) and not (for every other).
+struct Outgoing {
+    explicit Outgoing(ChangeEvent event) : row(std::move(event)) {}
+
+    ChangeEvent row;
+    bool ownWanted = false;
+    bool othersWanted = false;
+    std::shared_ptr<const std::string> own;
+    std::shared_ptr<const std::string> others;
+
+    const std::shared_ptr<const std::string> &text(bool ownChange)
+    {
+        std::shared_ptr<const std::string> &form = ownChange ? own : others;
+        if (!form)
+            form = std::make_shared<const std::string>(sse::change(row, ownChange));
+        return form;
+    }
+};
+
+using StreamsByOwner = std::map<QString, std::vector<std::shared_ptr<EventStream>>>;
+
+// Calls reach(row, stream) for every row and every open stream of its owner.
+template<typename Reach>
+void forEachReader(const StreamsByOwner &streams, std::vector<Outgoing> &rows, Reach reach)
+{
+    for (Outgoing &out : rows) {
+        const auto found = streams.find(out.row.owner);
+        if (found == streams.end())
+            continue;
+        for (const auto &stream : found->second)
+            reach(out, *stream);
+    }
+}
+
 } // namespace
 
 EventHub::EventHub(std::string conninfo, PgPool &pool, AccountService &accounts, Settings settings)
-    : m_conninfo(std::move(conninfo)), m_pool(pool), m_accounts(accounts), m_settings(settings)
+    : m_conninfo(std::move(conninfo)), m_pool(pool), m_accounts(accounts), m_settings(settings),
+      m_replay(pool, settings.replayPage)
 {
     if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
         throw std::runtime_error("cannot make the event dispatcher's wake-up pipe");
@@ -50,6 +87,7 @@ EventHub::~EventHub()
 void EventHub::start()
 {
     connectListener();
+    m_replay.start();
     m_dispatcher = std::thread([this] { run(); });
 }
 
@@ -61,6 +99,7 @@ void EventHub::stop()
     [[maybe_unused]] const ssize_t written = ::write(m_wake[1], &byte, 1);
     if (m_dispatcher.joinable())
         m_dispatcher.join();
+    m_replay.stop();
     std::lock_guard lock(m_mutex);
     m_stopped = true;
     for (auto &[uid, streams] : m_streams) {
@@ -75,9 +114,12 @@ int EventHub::streamCount()
     return m_streamCount;
 }
 
-std::shared_ptr<EventStream> EventHub::subscribe(const QString &uid, const QString &token, std::optional<qint64> after)
+std::shared_ptr<EventStream> EventHub::subscribe(const QString &uid, const QString &token, const QString &client,
+                                                 std::optional<qint64> after)
 {
-    auto stream = std::make_shared<EventStream>(uid, token);
+    auto stream = std::make_shared<EventStream>(uid, token, ChangeOrigin{client, sessionKey(token)},
+                                                m_settings.streamLimits);
+    stream->setReplayRequest([replay = &m_replay, weak = std::weak_ptr<EventStream>(stream)] { replay->want(weak); });
     qint64 cursor = 0;
     {
         std::lock_guard lock(m_mutex);
@@ -91,47 +133,44 @@ std::shared_ptr<EventStream> EventHub::subscribe(const QString &uid, const QStri
                            QStringLiteral("Too many event streams are open for this account"));
         own.push_back(stream);
         ++m_streamCount;
-        // Rows up to here go out from the log below; later ones are pushed live.
+        // Rows up to here come from the log (the replay); later ones are pushed live.
         cursor = m_cursor;
     }
     try {
-        std::vector<EventStream::Item> first;
-        qint64 continueAfter = cursor;
-        if (!after) {
-            // "Now" is what has committed before this request, even when this
-            // server has not handed all of it out yet.
-            continueAfter = std::max(cursor, m_pool.read([](PgConnection &db) { return changelog::newest(db); }));
-            first.push_back(readyLine(continueAfter));
-        } else {
-            const qint64 resume = *after;
-            std::vector<ChangeEvent> missed;
-            qint64 pruned = 0;
-            qint64 newest = cursor;
-            m_pool.read([&](PgConnection &db) {
-                if (resume < cursor)
-                    missed = changelog::readOwner(db, uid, resume, cursor, kMaxReplay + 1);
-                // Read after the rows: pruning that took some of them shows here.
-                pruned = changelog::prunedThrough(db);
-                if (resume > cursor)
-                    newest = changelog::newest(db); // another server may be ahead of this one
-            });
-            // Too far behind (or a number the log never gave): reloading is
-            // cheaper for the desktop than a replay.
-            if (resume < pruned || resume > newest || int(missed.size()) > kMaxReplay) {
-                first.push_back({0, std::make_shared<const std::string>(sse::reset(cursor))});
-            } else {
-                first.push_back(readyLine(resume));
-                for (const ChangeEvent &event : missed)
-                    first.push_back({event.seq, std::make_shared<const std::string>(sse::change(event))});
-                continueAfter = std::max(resume, cursor);
-            }
-        }
-        stream->start(std::move(first), continueAfter);
+        startStream(*stream, cursor, after);
     } catch (...) {
         unsubscribe(stream);
         throw;
     }
     return stream;
+}
+
+void EventHub::startStream(EventStream &stream, qint64 cursor, std::optional<qint64> after)
+{
+    if (!after) {
+        // "Now" is what has committed before this request, even when this
+        // server has not handed all of it out yet.
+        const qint64 now = std::max(cursor, m_pool.read([](PgConnection &db) { return changelog::newest(db); }));
+        stream.start(readyLine(now), now, now);
+        return;
+    }
+    const qint64 resume = *after;
+    qint64 missed = 0;
+    qint64 pruned = 0;
+    qint64 newest = cursor;
+    m_pool.read([&](PgConnection &db) {
+        if (resume < cursor)
+            missed = changelog::countOwner(db, stream.uid(), resume, cursor, kMaxReplay + 1);
+        pruned = changelog::prunedThrough(db);
+        if (resume > cursor)
+            newest = changelog::newest(db); // another server may be ahead of this one
+    });
+    // Too far behind (or a number the log never gave): reloading is cheaper for
+    // the desktop than a replay.
+    if (resume < pruned || resume > newest || missed > kMaxReplay)
+        stream.start({0, std::make_shared<const std::string>(sse::reset(cursor))}, cursor, cursor);
+    else
+        stream.start(readyLine(resume), resume, std::max(resume, cursor));
 }
 
 void EventHub::unsubscribe(const std::shared_ptr<EventStream> &stream)
@@ -226,26 +265,35 @@ void EventHub::catchUp()
             std::lock_guard lock(m_mutex);
             after = m_cursor;
         }
-        const std::vector<ChangeEvent> rows = changelog::readAfter(*m_listener, after, kRowsPerRead);
-        if (rows.empty())
+        changelog::Page page = changelog::readAfter(*m_listener, after, kLivePage);
+        if (page.rows.empty())
             return;
-        // Formatted outside the lock, once per row whatever the number of streams.
-        std::vector<std::shared_ptr<const std::string>> texts;
-        texts.reserve(rows.size());
-        for (const ChangeEvent &row : rows)
-            texts.push_back(std::make_shared<const std::string>(sse::change(row)));
+        std::vector<Outgoing> rows;
+        rows.reserve(page.rows.size());
+        for (ChangeEvent &row : page.rows)
+            rows.emplace_back(std::move(row));
+        // Which forms the streams open now need...
         {
             std::lock_guard lock(m_mutex);
-            for (std::size_t i = 0; i < rows.size(); ++i) {
-                const auto found = m_streams.find(rows[i].owner);
-                if (found == m_streams.end())
-                    continue;
-                for (const auto &stream : found->second)
-                    stream->push(rows[i].seq, texts[i]);
-            }
-            m_cursor = rows.back().seq;
+            forEachReader(m_streams, rows, [](Outgoing &out, EventStream &stream) {
+                (isOwnChange(out.row, stream.reader()) ? out.ownWanted : out.othersWanted) = true;
+            });
         }
-        if (int(rows.size()) < kRowsPerRead)
+        // ...are made outside the lock (a stream opened meanwhile gets its form below).
+        for (Outgoing &out : rows) {
+            if (out.ownWanted)
+                out.text(true);
+            if (out.othersWanted)
+                out.text(false);
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            forEachReader(m_streams, rows, [](Outgoing &out, EventStream &stream) {
+                stream.push(out.row.seq, out.text(isOwnChange(out.row, stream.reader())));
+            });
+            m_cursor = rows.back().row.seq;
+        }
+        if (!page.more)
             return;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "event_replay.h"
 #include "event_stream.h"
 
 #include <QString>
@@ -25,19 +26,29 @@ class PgPool;
 // The dispatcher keeps its own connection to PostgreSQL that LISTENs on the
 // change log's channel. Each notification (a batch committed through any
 // server) wakes it; it reads the rows after the last one it handed out, once,
-// and gives each to the open streams of the row's owner. Nothing else here
-// queries the log but a resuming desktop's catch-up. Between notifications it
-// ends the streams of sessions that ended (signed out, expired) and prunes
-// rows older than a day.
+// and gives each to the open streams of the row's owner, formatted only for
+// owners with a stream here, and at most twice: once naming its origin, for the
+// stream of the session and desktop that made it, once without, for all others.
+// Nothing else here queries the log but a resuming desktop's catch-up, which
+// reads it a page at a time as the stream drains (EventReplay). Between
+// notifications it ends the streams of sessions that ended (signed out,
+// expired) and prunes rows older than a day.
+//
+// An idle stream costs the hub well under a kilobyte (the stream, its place in
+// the owner's list): the number of streams is bounded for the connections'
+// sake, not the hub's.
 class EventHub {
 public:
     struct Settings {
-        int maxStreams = 2000;        // on this server
+        int maxStreams = 20000;       // on this server
         int maxStreamsPerUser = 20;   // one account's desktops and windows
         std::chrono::milliseconds keepAlive{15000};
         std::chrono::milliseconds sessionCheck{15000};
         std::chrono::milliseconds pruneEvery{10 * 60 * 1000};
         std::chrono::hours keep{24};
+        EventStream::Limits streamLimits;
+        // One read of a resuming stream's replay.
+        changelog::PageBound replayPage{2 * 1024 * 1024, 1000};
     };
 
     EventHub(std::string conninfo, PgPool &pool, AccountService &accounts, Settings settings);
@@ -54,9 +65,13 @@ public:
     // now, after every change committed before the call (": ready <seq>"
     // first); after a resume point it first sends ": ready <point>" and the
     // changes after it, or a reset when the log no longer holds them all (or
-    // never held that number). Throws ApiError: 503 when this server carries
-    // all the streams it may, 429 when the account has too many open.
-    std::shared_ptr<EventStream> subscribe(const QString &uid, const QString &token, std::optional<qint64> after);
+    // never held that number). client is the desktop id the request sent: an
+    // event names its origin only on a stream of the session and desktop that
+    // made it. Throws ApiError: 503 when this server carries all the streams it
+    // may, 429 when the account has too many open.
+    std::shared_ptr<EventStream> subscribe(const QString &uid, const QString &token, const QString &client,
+                                           std::optional<qint64> after);
+    // Ends the stream and frees its place at once.
     void unsubscribe(const std::shared_ptr<EventStream> &stream);
 
     std::chrono::milliseconds keepAlive() const { return m_settings.keepAlive; }
@@ -66,6 +81,8 @@ private:
     void run();
     void connectListener();
     void catchUp();
+    // The first line of a new stream, and where its replay begins and ends.
+    void startStream(EventStream &stream, qint64 cursor, std::optional<qint64> after);
     void endLapsedSessions();
     void prune();
     // Waits for the listener's socket (when >= 0), the wake-up pipe or the time.
@@ -83,6 +100,7 @@ private:
     bool m_cursorKnown = false;
     bool m_stopped = false;
 
+    EventReplay m_replay;
     std::unique_ptr<PgConnection> m_listener; // the dispatcher's own
     std::thread m_dispatcher;
     std::mutex m_stopMutex;

@@ -90,6 +90,11 @@ CREATE TABLE change_events_pruned (
 );
 INSERT INTO change_events_pruned (through) VALUES (0);
 )sql",
+    // The session that made each change (the hash of its token): an event names
+    // its origin only to a stream of that same session and desktop.
+    R"sql(
+ALTER TABLE change_events ADD COLUMN session bytea;
+)sql",
 };
 
 // Any number; only this server takes it.

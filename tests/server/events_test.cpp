@@ -1,3 +1,4 @@
+#include "raw_batch.h"
 #include "server_harness.h"
 #include "sse_reader.h"
 
@@ -5,15 +6,15 @@
 #include "net/api_client.h"
 #include "store/remote_document_store.h"
 #include "support/test_support.h"
-#include "values/cbor_codec.h"
 #include "values/paths.h"
 
-#include <QCborArray>
 #include <QCborMap>
 #include <QCborValue>
+#include <QFile>
 
-#include <httplib.h>
-
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <functional>
 #include <map>
 
@@ -64,7 +65,8 @@ protected:
         s_database.reset();
     }
 
-    // Alice's project "p" with task t1 and asset a1; bob holds his copy of it (a member).
+    // Alice's project "p" with task t1 and asset a1; bob holds his copy of it (a
+    // member); carol is listed as a member too, without a copy yet.
     void SetUp() override
     {
         VELMO_REQUIRE_POSTGRES();
@@ -74,6 +76,14 @@ protected:
         const QVariantMap project{{QStringLiteral("projectId"), kProject}, {QStringLiteral("title"), QStringLiteral("Launch")}};
         test::runTask(store("alice").replace(paths::project(QStringLiteral("alice"), kDept, kProject), project));
         test::runTask(store("bob").replace(paths::project(QStringLiteral("bob"), kDept, kProject), project));
+        const std::pair<const char *, std::vector<const char *>> members[] = {{"alice", {"alice", "bob", "carol"}},
+                                                                             {"bob", {"alice", "bob"}}};
+        for (const auto &[holder, listed] : members) {
+            for (const char *member : listed)
+                test::runTask(store(holder).replace(
+                    paths::members(QString::fromUtf8(holder), kDept, kProject).document(QString::fromUtf8(member)),
+                    {{QStringLiteral("uid"), QString::fromUtf8(member)}}));
+        }
         test::runTask(store("alice").replace(paths::tasks(QStringLiteral("alice"), kDept, kProject).document(QStringLiteral("t1")),
                                              {{QStringLiteral("taskTitle"), QStringLiteral("Plan")},
                                               {QStringLiteral("status"), QStringLiteral("todo")}}));
@@ -84,7 +94,6 @@ protected:
     static test::RemoteDesktop &desktop(const char *uid) { return *s_desktops->at(QString::fromUtf8(uid)); }
     static RemoteDocumentStore &store(const char *uid) { return *desktop(uid).store; }
     static QString token(const char *uid) { return desktop(uid).api->sessionToken(); }
-    static QString origin(const char *uid) { return desktop(uid).api->clientId(); }
 
     // A stream, once the server has answered it (a status, and for a stream its first line).
     static std::unique_ptr<test::SseReader> open(const QUrl &server, const QString &sessionToken,
@@ -135,6 +144,20 @@ protected:
         }
     }
 
+    // Large tasks for alice, one after the other, each with about 1 MB of text
+    // (near the most a document may hold); returns their paths.
+    static QStringList writeLargeTasks(const QString &prefix, int count)
+    {
+        static const QString body(1000 * 1000, QLatin1Char('x'));
+        QStringList written;
+        for (int i = 0; i < count; ++i) {
+            const DocumentPath path = taskOf(QStringLiteral("alice"), prefix + QString::number(i));
+            test::runTask(store("alice").replace(path, {{QStringLiteral("body"), body}}));
+            written.append(path.toString());
+        }
+        return written;
+    }
+
     static std::vector<std::pair<QString, QString>> pathsAndKinds(const test::SseReader &reader)
     {
         std::vector<std::pair<QString, QString>> out;
@@ -157,22 +180,6 @@ std::unique_ptr<test::ServerProcess> EventStreams::s_first;
 std::unique_ptr<test::ServerProcess> EventStreams::s_second;
 std::unique_ptr<std::map<QString, std::unique_ptr<test::RemoteDesktop>>> EventStreams::s_desktops;
 
-// One batch as another desktop program would send it, with its client id.
-void rawReplace(const QUrl &server, const QString &sessionToken, const QString &origin, const QString &path,
-                const QVariantMap &data)
-{
-    const QCborMap operation{{QStringLiteral("op"), QStringLiteral("replace")},
-                             {QStringLiteral("path"), path},
-                             {QStringLiteral("data"), cbor::encode(data)}};
-    const QByteArray body = QCborValue(QCborMap{{QStringLiteral("operations"), QCborArray{operation}}}).toCbor();
-    httplib::Client client(server.host().toStdString(), server.port());
-    const httplib::Headers headers{{"Authorization", "Bearer " + sessionToken.toStdString()},
-                                   {"X-Velmo-Client", origin.toStdString()}};
-    const auto answer = client.Post("/v1/documents/batch", headers, body.toStdString(), "application/cbor");
-    ASSERT_TRUE(answer);
-    ASSERT_EQ(answer->status, 200) << answer->body;
-}
-
 struct Change {
     const char *what;
     const char *watcher; // whose stream shows it
@@ -181,8 +188,6 @@ struct Change {
     const char *kind;
     const char *key; // a key of the document as written, and its value
     const char *value;
-    // The X-Velmo-Client of the request that made the change: every desktop's store sends its own.
-    QString origin;
 };
 
 TEST_F(EventStreams, EveryKindOfChangeReachesTheOtherServerInOrder)
@@ -203,43 +208,43 @@ TEST_F(EventStreams, EveryKindOfChangeReachesTheOtherServerInOrder)
                                                        {QStringLiteral("status"), QStringLiteral("todo")}}));
              return path.toString();
          },
-         "written", "taskTitle", "Draft", origin("bob")},
+         "written", "taskTitle", "Draft"},
         {"task moved by a member", "alice",
          [&] {
              const DocumentPath path = paths::tasks(alice, kDept, kProject).document(QStringLiteral("t1"));
              test::runTask(store("bob").update(path, {{QStringLiteral("status"), QStringLiteral("inProgress")}}));
              return path.toString();
          },
-         "written", "status", "inProgress", origin("bob")},
+         "written", "status", "inProgress"},
         {"task removed by a member", "alice",
          [&] {
              const DocumentPath path = paths::tasks(alice, kDept, kProject).document(QStringLiteral("t2"));
              test::runTask(store("bob").remove(path));
              return path.toString();
          },
-         "removed", nullptr, nullptr, origin("bob")},
+         "removed", nullptr, nullptr},
         {"note added by a member", "alice",
          [&] {
              const CollectionPath notes = paths::comments(alice, kDept, kProject);
              const QString id = test::runTask(store("bob").add(notes, {{QStringLiteral("comment"), QStringLiteral("Ship it")}}));
              return notes.document(id).toString();
          },
-         "written", "comment", "Ship it", origin("bob")},
+         "written", "comment", "Ship it"},
         {"asset renamed by a member", "alice",
          [&] {
              const DocumentPath path = paths::assets(alice, kDept, kProject).document(QStringLiteral("a1"));
              test::runTask(store("bob").update(path, {{QStringLiteral("name"), QStringLiteral("plan-v2.pdf")}}));
              return path.toString();
          },
-         "written", "name", "plan-v2.pdf", origin("bob")},
+         "written", "name", "plan-v2.pdf"},
         {"task written by a desktop that names itself", "alice",
          [&] {
              const QString path = taskOf(alice, QStringLiteral("t3")).toString();
-             rawReplace(s_first->url(), token("bob"), QStringLiteral("desk-7f3a"), path,
+             test::rawReplace(s_first->url(), token("bob"), QStringLiteral("desk-7f3a"), path,
                         {{QStringLiteral("taskTitle"), QStringLiteral("Review")}});
              return path;
          },
-         "written", "taskTitle", "Review", QStringLiteral("desk-7f3a")},
+         "written", "taskTitle", "Review"},
         {"member copy created", "carol",
          [&] {
              const DocumentPath path = paths::project(carol, kDept, kProject);
@@ -247,14 +252,14 @@ TEST_F(EventStreams, EveryKindOfChangeReachesTheOtherServerInOrder)
                                                          {QStringLiteral("title"), QStringLiteral("Launch")}}));
              return path.toString();
          },
-         "written", "title", "Launch", origin("alice")},
+         "written", "title", "Launch"},
         {"member copy removed", "carol",
          [&] {
              const DocumentPath path = paths::project(carol, kDept, kProject);
              test::runTask(store("alice").remove(path));
              return path.toString();
          },
-         "removed", nullptr, nullptr, origin("alice")},
+         "removed", nullptr, nullptr},
     };
 
     std::map<QString, std::vector<const Change *>> expected;
@@ -279,7 +284,8 @@ TEST_F(EventStreams, EveryKindOfChangeReachesTheOtherServerInOrder)
             const QJsonObject json = event.json();
             EXPECT_EQ(json.value(QStringLiteral("path")).toString(), expectedPaths.at(uid).at(qsizetype(i)));
             EXPECT_EQ(json.value(QStringLiteral("kind")).toString(), QString::fromUtf8(change.kind));
-            EXPECT_EQ(json.value(QStringLiteral("origin")).toString(), change.origin);
+            // Made by other sessions: no stream but the maker's own names an origin.
+            EXPECT_EQ(json.value(QStringLiteral("origin")), QJsonValue(QString()));
             if (change.key)
                 EXPECT_EQ(event.document().value(QString::fromUtf8(change.key)).toString(), QString::fromUtf8(change.value));
             else
@@ -500,6 +506,175 @@ TEST_F(EventStreams, OpenStreamsLeaveRequestsServedAndOneAccountCannotTakeThemAl
     ASSERT_TRUE(test::waitUntil([&] { return ninth->isClosed() || !ninth->plainBody().isEmpty(); }, kPatience));
     EXPECT_EQ(ninth->status(), 429);
     EXPECT_EQ(open(s_second->url(), token("alice"))->status(), 200) << "another account is not held back";
+}
+
+// What a stream shows as an event's origin, for every pairing of the request
+// that made the change (its session, its X-Velmo-Client) and the stream that
+// receives it (its session, its X-Velmo-Client): the maker's id only on the
+// stream of the same session and the same desktop id; "" everywhere else, so
+// that every other desktop applies the change. Live events and replayed ones
+// follow the same rule.
+TEST_F(EventStreams, AnEventNamesItsOriginOnlyToTheSessionAndDesktopThatMadeIt)
+{
+    test::RemoteDesktop laptop(s_first->url());
+    test::runTask(laptop.auth->signInWithEmail(QStringLiteral("alice@example.com"), test::kSeededPassword));
+    const QString desk = QStringLiteral("alice-desk");
+    const QString window = QStringLiteral("alice-window-2");
+    const std::map<std::string, QString> sessions = {
+        {"alice", token("alice")}, {"laptop", laptop.api->sessionToken()}, {"bob", token("bob")}};
+
+    struct Receiver {
+        const char *session;
+        std::optional<QString> client;
+    };
+    // All of them alice's streams.
+    constexpr std::size_t kReceivers = 4;
+    const Receiver receivers[kReceivers] = {{"alice", desk}, {"alice", window}, {"laptop", desk}, {"alice", std::nullopt}};
+    struct Write {
+        const char *what;
+        const char *session;
+        std::optional<QString> client;
+        std::array<QString, kReceivers> seen; // the origin each receiver sees
+    };
+    const QString none;
+    const Write writes[] = {
+        {"own session, own id", "alice", desk, {desk, none, none, none}},
+        {"own session, the other window's id", "alice", window, {none, window, none, none}},
+        {"own session, no id", "alice", std::nullopt, {none, none, none, none}},
+        {"the same user's other session with the same id", "laptop", desk, {none, none, desk, none}},
+        {"another user forging the reader's id", "bob", desk, {none, none, none, none}},
+        {"another user forging the other window's id", "bob", window, {none, none, none, none}},
+        {"another user with an id of his own", "bob", QStringLiteral("bob-desk"), {none, none, none, none}},
+    };
+
+    const auto openAll = [&](std::optional<qint64> after) {
+        std::vector<std::unique_ptr<test::SseReader>> streams;
+        for (const Receiver &receiver : receivers) {
+            auto reader = std::make_unique<test::SseReader>(
+                s_second->url(), test::SseReader::Options{sessions.at(receiver.session), after, {}, receiver.client});
+            EXPECT_TRUE(test::waitUntil([&] { return reader->isClosed() || !reader->comments().isEmpty(); }, kPatience));
+            streams.push_back(std::move(reader));
+        }
+        return streams;
+    };
+    const auto check = [&](const std::vector<std::unique_ptr<test::SseReader>> &streams) {
+        std::vector<const test::SseReader *> readers;
+        for (const auto &stream : streams)
+            readers.push_back(stream.get());
+        writeMarkerAndWait("alice", {readers[0], readers[1], readers[2], readers[3]});
+        for (std::size_t w = 0; w < std::size(writes); ++w) {
+            const QString path = taskOf(QStringLiteral("alice"), QStringLiteral("o%1").arg(w)).toString();
+            for (std::size_t r = 0; r < kReceivers; ++r) {
+                SCOPED_TRACE(std::string(writes[w].what) + ", seen by stream " + std::to_string(r));
+                const auto &events = streams[r]->events();
+                const auto found = std::find_if(events.begin(), events.end(), [&](const test::SseReader::Event &e) {
+                    return e.json().value(QStringLiteral("path")).toString() == path;
+                });
+                ASSERT_NE(found, events.end());
+                EXPECT_EQ(found->json().value(QStringLiteral("origin")), QJsonValue(writes[w].seen[r]));
+            }
+        }
+    };
+
+    const auto live = openAll(std::nullopt);
+    const qint64 before = readyPoint(*live.front());
+    for (std::size_t w = 0; w < std::size(writes); ++w)
+        test::rawReplace(s_first->url(), sessions.at(writes[w].session), writes[w].client,
+                         taskOf(QStringLiteral("alice"), QStringLiteral("o%1").arg(w)).toString(),
+                         {{QStringLiteral("taskTitle"), QString::fromUtf8(writes[w].what)}});
+    {
+        SCOPED_TRACE("live");
+        check(live);
+    }
+    {
+        SCOPED_TRACE("replayed");
+        check(openAll(before));
+    }
+}
+
+// The resident memory of a process, from /proc: now (VmRSS) or its peak (VmHWM).
+qint64 residentBytes(qint64 pid, const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// A desktop 64 MB of changes behind catches up through a server that reads
+// them from the log a page at a time as the stream is written, never all at
+// once: every change arrives, once and in order, and the server's resident
+// memory grows by far less than what it sent.
+TEST_F(EventStreams, AResumingStreamReplaysLargeChangesAPageAtATime)
+{
+    qint64 ready = 0;
+    {
+        const auto first = open(s_second->url(), token("alice"));
+        ready = readyPoint(*first);
+    }
+    constexpr int kChanges = 64;
+    const QStringList paths = writeLargeTasks(QStringLiteral("big"), kChanges);
+
+    test::ServerProcess replaying(*s_database);
+    ASSERT_TRUE(replaying.isListening()) << replaying.output().toStdString();
+    const qint64 idle = residentBytes(replaying.pid(), "VmRSS");
+    const auto back = open(replaying.url(), token("alice"), ready);
+    writeMarkerAndWait("alice", {back.get()});
+    const qint64 peak = residentBytes(replaying.pid(), "VmHWM");
+
+    ASSERT_EQ(back->events().size(), std::size_t(kChanges + 1));
+    for (int i = 0; i < kChanges; ++i) {
+        const test::SseReader::Event &event = back->events()[std::size_t(i)];
+        EXPECT_EQ(event.json().value(QStringLiteral("path")).toString(), paths.at(i));
+        EXPECT_EQ(event.document().value(QStringLiteral("body")).toString().size(), 1000 * 1000);
+        if (i > 0) {
+            EXPECT_GT(event.id, back->events()[std::size_t(i - 1)].id);
+        }
+    }
+    const qint64 growth = peak - idle;
+    std::printf("replay of %d changes of 1 MB: resident memory %.1f MiB idle, %.1f MiB at its peak (+%.1f MiB)\n",
+                kChanges, double(idle) / (1 << 20), double(peak) / (1 << 20), double(growth) / (1 << 20));
+    // The documents alone are 64 MB (their texts 85 MB): a replay held whole
+    // takes several times that. Pages of a few MB, with what the threads'
+    // allocators keep, stay well below it.
+    EXPECT_LT(growth, 48LL * 1024 * 1024) << "the replay was held in memory";
+}
+
+// A desktop that stops reading (hung, or on a link that stalled) has its
+// stream closed once what waits for it passes the server's bound, instead of
+// the server keeping every change for it; it reconnects and resumes after the
+// last change it got, and loses nothing.
+TEST_F(EventStreams, AStreamWhoseReaderStopsIsClosedAndResumesWithoutLoss)
+{
+    const auto stalled = open(s_second->url(), token("alice"));
+    const qint64 ready = readyPoint(*stalled);
+    stalled->pause();
+    const auto watching = open(s_second->url(), token("alice"));
+
+    constexpr int kChanges = 32;
+    const QStringList paths = writeLargeTasks(QStringLiteral("slow"), kChanges);
+    // Once the watching stream has the marker, the stalled one has been handed
+    // every change too.
+    writeMarkerAndWait("alice", {watching.get()});
+    stalled->resume();
+    ASSERT_TRUE(test::waitUntil([&] { return stalled->isClosed(); }, kPatience))
+        << "the server kept a stream that fell " << kChanges << " MB behind";
+    EXPECT_LT(stalled->events().size(), std::size_t(kChanges));
+
+    const qint64 last = stalled->events().empty() ? ready : stalled->events().back().id;
+    const auto back = open(s_second->url(), token("alice"), last);
+    writeMarkerAndWait("alice", {back.get()});
+    QStringList got;
+    for (const auto *reader : {stalled.get(), back.get()}) {
+        for (const test::SseReader::Event &event : reader->events())
+            got.append(event.json().value(QStringLiteral("path")).toString());
+    }
+    const QString marker = paths::user(QStringLiteral("alice")).toString();
+    EXPECT_EQ(got, (paths + QStringList{marker, marker}));
 }
 
 } // namespace

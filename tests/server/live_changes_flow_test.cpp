@@ -10,7 +10,9 @@
 #include "controllers/notes_controller.h"
 #include "controllers/profile_controller.h"
 #include "controllers/project_controller.h"
+#include "net/api_client.h"
 #include "net/change_stream.h"
+#include "raw_batch.h"
 #include "server_harness.h"
 #include "state/platform.h"
 #include "state/service_locator.h"
@@ -44,6 +46,13 @@ QVariantMap taskDoc(const QString &id, const QString &status, const QString &tit
     task.endDate = u"2030/2/3"_s;
     task.priorityLevel = 1;
     return task.toJson();
+}
+
+// A write as another desktop program could make it, naming whatever desktop id it likes.
+QCoro::Task<> writeAs(QUrl server, QString token, QString client, DocumentPath path, QVariantMap document)
+{
+    rawReplace(server, token, client, path.toString(), document);
+    co_return;
 }
 
 class LiveChangesFlow : public ::testing::Test {
@@ -143,6 +152,14 @@ TEST_F(LiveChangesFlow, EachKindOfChangeReachesTheOtherDesktopInOrder)
              return f.ann->store->replace(f.inBens(u"tasks"_s, u"t2"_s), taskDoc(u"t2"_s, u"todo"_s, u"Second"_s));
          },
          [](LiveChangesFlow &f) { return f.taskIds(TaskStatus::Todo) == QStringList{u"t1"_s, u"t2"_s}; }},
+        // Ben's desktop passes over changes that name its own id as their origin;
+        // a stream names it only on changes Ben's own session made with it.
+        {"task added by a desktop claiming Ben's id",
+         [](LiveChangesFlow &f) {
+             return writeAs(f.annServer->url(), f.ann->api->sessionToken(), f.ben->api->clientId(),
+                            f.inBens(u"tasks"_s, u"t3"_s), taskDoc(u"t3"_s, u"todo"_s, u"Third"_s));
+         },
+         [](LiveChangesFlow &f) { return f.taskIds(TaskStatus::Todo).contains(u"t3"_s); }},
         {"task edited",
          [](LiveChangesFlow &f) {
              return f.ann->store->update(f.inBens(u"tasks"_s, u"t1"_s), {{u"taskTitle"_s, u"First, renamed"_s}});

@@ -26,6 +26,8 @@ SseReader::SseReader(const QUrl &server, const Options &options, QObject *parent
         + "\r\nAccept: text/event-stream\r\n";
     if (!options.token.isEmpty())
         request += "Authorization: Bearer " + options.token.toUtf8() + "\r\n";
+    if (options.client)
+        request += "X-Velmo-Client: " + options.client->toUtf8() + "\r\n";
     if (options.lastEventId)
         request += "Last-Event-ID: " + QByteArray::number(*options.lastEventId) + "\r\n";
     request += "\r\n";
@@ -54,8 +56,23 @@ void SseReader::close()
     m_closed = true;
 }
 
+void SseReader::pause()
+{
+    m_paused = true;
+    m_socket.setReadBufferSize(16 * 1024);
+}
+
+void SseReader::resume()
+{
+    m_paused = false;
+    m_socket.setReadBufferSize(0);
+    readSome();
+}
+
 void SseReader::readSome()
 {
+    if (m_paused)
+        return;
     if (m_socket.isOpen())
         m_buffer += m_socket.readAll();
     if (!m_headRead && !readHead())

@@ -33,6 +33,7 @@ public:
         QString token;                       // no Authorization header when empty
         std::optional<qint64> lastEventId;   // sent as Last-Event-ID
         QString query;                       // appended to the path ("after=5")
+        std::optional<QString> client = std::nullopt; // sent as X-Velmo-Client
     };
 
     SseReader(const QUrl &server, const Options &options, QObject *parent = nullptr);
@@ -50,6 +51,10 @@ public:
     std::function<void(const Event &)> onEvent;
 
     void close();
+    // Stops reading from the connection (past a small buffer), as a desktop that
+    // hangs would, and goes on again.
+    void pause();
+    void resume();
 
 private:
     void readSome();
@@ -72,6 +77,7 @@ private:
     QList<QByteArray> m_comments;
     QByteArray m_plainBody;
     bool m_closed = false;
+    bool m_paused = false;
 };
 
 } // namespace velmo::test

@@ -139,8 +139,11 @@ void ChangeStream::handle(const StreamEvent &event)
         qCWarning(lcChanges) << "Change" << seq << "could not be read and was passed over";
         return;
     }
+    // The server names an origin only on this session's own changes sent with
+    // this id (every request carries it, this stream's too): this desktop made
+    // it and shows it already.
     if (change->origin == m_api->clientId())
-        return; // this desktop made it and shows it already
+        return;
     if (m_feed)
         m_feed->publish(change->event);
 }
