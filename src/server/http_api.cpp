@@ -50,6 +50,8 @@ void answer(Response &res, Fn fn)
         fn();
         return;
     } catch (const ApiError &error) {
+        if (error.retryAfterSeconds() > 0)
+            res.set_header("Retry-After", std::to_string(error.retryAfterSeconds()));
         sendMap(res, errorMap(error), error.status());
         return;
     } catch (const PgError &error) {
@@ -292,7 +294,8 @@ void HttpApi::install(httplib::Server &server)
     server.Post("/v1/auth/sign-up", [this, body](const Request &req, Response &res, const ContentReader &reader) {
         answer(res, [&] {
             const QCborMap in = body(req, reader);
-            sendMap(res, sessionMap(m_accounts.signUp(wire::text(in, "email"), wire::text(in, "password"))));
+            sendMap(res, sessionMap(m_accounts.signUp(wire::text(in, "email"), wire::text(in, "password"),
+                                                      QString::fromStdString(req.remote_addr))));
         });
     });
     server.Post("/v1/auth/sign-in", [this, body](const Request &req, Response &res, const ContentReader &reader) {

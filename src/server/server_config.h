@@ -13,9 +13,10 @@ namespace velmo::server {
 //   [server]    listen (address), port (0: any free port), threads, allowPlainHttp
 //   [tls]       certificate, key (PEM files; HTTPS is served when both are set)
 //   [database]  connection (a libpq connection string), poolSize
-//   [google]    userInfoUrl
+//   [google]    clientId, tokenInfoUrl, userInfoUrl, timeoutSeconds
 //   [limits]    uploadBytes, sessionHours
 //   [events]    maxStreams, maxStreamsPerUser, keepAliveSeconds, sessionCheckSeconds
+//   [accounts]  openSignUp
 struct ServerConfig {
     QString listenAddress = QStringLiteral("127.0.0.1");
     int port = 8470;
@@ -26,7 +27,13 @@ struct ServerConfig {
     QString tlsKey;
     QString databaseConnection = QStringLiteral("dbname=velmo");
     int poolSize = 8;
+    // Google sign-in: the OAuth client id the desktops sign in with (tokens
+    // issued to any other are refused; empty: Google sign-in is off), where
+    // tokens are checked and profiles read, and how long each call may take.
+    QString googleClientId;
+    QUrl googleTokenInfoUrl = QUrl(QStringLiteral("https://oauth2.googleapis.com/tokeninfo"));
     QUrl googleUserInfoUrl = QUrl(QStringLiteral("https://openidconnect.googleapis.com/v1/userinfo"));
+    std::chrono::seconds googleTimeout{5};
     qint64 uploadLimitBytes = 100LL * 1024 * 1024;
     std::chrono::hours sessionLifetime{24 * 30};
     // Change event streams: how many this server carries (each holds a thread
@@ -36,6 +43,9 @@ struct ServerConfig {
     int maxEventStreamsPerUser = 20;
     std::chrono::seconds eventKeepAlive{15};
     std::chrono::seconds eventSessionCheck{15};
+    // Whether anyone may create an account, with a password or a first Google
+    // sign-in (false: only the accounts that exist sign in).
+    bool openSignUp = true;
 
     bool usesTls() const { return !tlsCertificate.isEmpty() && !tlsKey.isEmpty(); }
     bool listensOnLoopback() const;
