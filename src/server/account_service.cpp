@@ -1,12 +1,15 @@
 #include "account_service.h"
 
 #include "api_error.h"
+#include "email_address.h"
+#include "hashing_gate.h"
+#include "password_rules.h"
 #include "pg_pool.h"
+#include "server_config.h"
 
 #include "values/ids.h"
 #include "values/platform_error.h"
 
-#include <httplib.h>
 #include <sodium.h>
 
 namespace velmo::server {
@@ -16,9 +19,28 @@ namespace {
 const QString kPassword = QStringLiteral("password");
 const QString kGoogle = QStringLiteral("google");
 constexpr int kTokenBytes = 32;
-constexpr int kProviderTimeoutSeconds = 10;
+// Rows deleted per statement when purging, so that no purge holds locks for long.
+constexpr int kPurgeBatch = 5000;
 
 const char *const kAccountColumns = "uid, email, display_name, photo_url";
+
+// Attempts per account are remembered for a day, so that a slow guesser stays
+// slow; per address for an hour, so that an office behind one address is not
+// held back by yesterday's typos.
+AttemptThrottle::Rule accountRule(const QString &emailKey)
+{
+    return {QStringLiteral("account:") + emailKey, AccountService::kFreeAttemptsPerAccount, std::chrono::hours(24)};
+}
+
+AttemptThrottle::Rule addressRule(const QString &address)
+{
+    return {QStringLiteral("address:") + address, AccountService::kFreeAttemptsPerAddress, std::chrono::hours(1)};
+}
+
+AttemptThrottle::Rule signUpRule(const QString &address)
+{
+    return {QStringLiteral("sign-up:") + address, AccountService::kFreeSignUpsPerAddress, std::chrono::hours(1)};
+}
 
 ApiError authError(const QString &code, const QString &message)
 {
@@ -29,6 +51,26 @@ ApiError wrongCredentials()
 {
     // One answer for an unknown e-mail and a wrong password.
     return authError(PlatformError::WrongCredentials, QStringLiteral("The e-mail address or the password is wrong"));
+}
+
+ApiError signUpClosed()
+{
+    return ApiError(403, kindName(PlatformError::Kind::Authentication),
+                    QStringLiteral("This server does not take new accounts; ask its administrator for one"),
+                    QStringLiteral("sign-up-closed"));
+}
+
+ApiError invalidEmail()
+{
+    return authError(PlatformError::InvalidEmail, QStringLiteral("The e-mail address is not valid"));
+}
+
+EmailAddress emailAddress(const QString &input)
+{
+    std::optional<EmailAddress> address = parseEmailAddress(input);
+    if (!address)
+        throw invalidEmail();
+    return *address;
 }
 
 QString optionalText(const PgResult &rows, int row, int column)
@@ -66,10 +108,34 @@ QByteArray tokenBytes(const QString &token)
     return QByteArray::fromHex(token.toLatin1());
 }
 
+// The hash of a password nobody knows, made with the parameters of real ones.
+QByteArray dummyHash(HashingGate &hashing)
+{
+    QByteArray secret(kTokenBytes, Qt::Uninitialized);
+    randombytes_buf(secret.data(), std::size_t(secret.size()));
+    const std::optional<QByteArray> hash = hashing.hash(secret);
+    if (!hash)
+        throw std::runtime_error("cannot hash a password: out of memory");
+    return *hash;
+}
+
 } // namespace
 
-AccountService::AccountService(PgPool &pool, QUrl googleUserInfoUrl, std::chrono::seconds sessionLifetime)
-    : m_pool(pool), m_userInfoUrl(std::move(googleUserInfoUrl)), m_sessionLifetime(sessionLifetime)
+AccountService::Settings AccountService::Settings::from(const ServerConfig &config)
+{
+    Settings settings;
+    settings.sessionLifetime = std::chrono::duration_cast<std::chrono::seconds>(config.sessionLifetime);
+    settings.openSignUp = config.openSignUp;
+    settings.google.tokenInfoUrl = config.googleTokenInfoUrl;
+    settings.google.userInfoUrl = config.googleUserInfoUrl;
+    settings.google.clientId = config.googleClientId;
+    settings.google.timeout = config.googleTimeout;
+    return settings;
+}
+
+AccountService::AccountService(PgPool &pool, HashingGate &hashing, Settings settings)
+    : m_pool(pool), m_hashing(hashing), m_settings(std::move(settings)), m_throttle(pool),
+      m_google(m_settings.google), m_dummyHash(dummyHash(hashing))
 {
 }
 
@@ -78,7 +144,7 @@ NewSession AccountService::startSession(const AccountUser &user)
     QByteArray token(kTokenBytes, Qt::Uninitialized);
     randombytes_buf(token.data(), std::size_t(token.size()));
     const QByteArray hash = tokenHash(token);
-    const qint64 lifetime = m_sessionLifetime.count();
+    const qint64 lifetime = m_settings.sessionLifetime.count();
     m_pool.inTransaction([&](PgConnection &db) {
         db.exec("INSERT INTO sessions (token_hash, uid, expires_at) "
                 "VALUES ($1, $2, now() + make_interval(secs => $3::bigint))",
@@ -87,34 +153,36 @@ NewSession AccountService::startSession(const AccountUser &user)
     return {QString::fromLatin1(token.toHex()), user};
 }
 
-NewSession AccountService::signUp(const QString &email, const QString &password,
-                                  [[maybe_unused]] const QString &clientAddress)
+NewSession AccountService::signUp(const QString &email, const QString &password, const QString &address)
 {
-    const QString address = email.trimmed();
-    if (!credentials::isValidEmail(address))
-        throw authError(PlatformError::InvalidEmail, QStringLiteral("The e-mail address is not valid"));
-    if (!credentials::isStrongEnough(password))
-        throw authError(PlatformError::WeakPassword, QStringLiteral("The password must have at least %1 characters")
-                                                         .arg(credentials::kMinimumPasswordLength));
-    const QString key = credentials::emailKey(address);
+    if (!m_settings.openSignUp)
+        throw signUpClosed();
+    const EmailAddress parsed = emailAddress(email);
+    if (const std::optional<QString> problem = password_rules::problemWith(password))
+        throw authError(PlatformError::WeakPassword, *problem);
+    // Every attempt counts, taken addresses included: each costs a hash or
+    // tells whether an address has an account.
+    m_throttle.admit({signUpRule(address)});
     const auto taken = [](PgConnection &db, const QString &emailKey) {
         return db.exec("SELECT 1 FROM accounts WHERE provider = 'password' AND email_key = $1",
                        PgParams().text(emailKey)).rows() > 0;
     };
+    // The desktop tells the person that the address has an account already; the
+    // throttle above keeps this from listing addresses in bulk.
     const auto emailInUse = [] {
         return authError(PlatformError::EmailInUse, QStringLiteral("An account with this e-mail address exists already"));
     };
     // Refuse a taken address before spending time on the hash; the insert checks again.
-    if (m_pool.inTransaction([&](PgConnection &db) { return taken(db, key); }))
+    if (m_pool.inTransaction([&](PgConnection &db) { return taken(db, parsed.key); }))
         throw emailInUse();
-    const std::optional<QByteArray> hash = credentials::hashPassword(password.toUtf8());
+    const std::optional<QByteArray> hash = m_hashing.hash(password.toUtf8());
     if (!hash)
         throw ApiError(500, kindName(PlatformError::Kind::Internal), QStringLiteral("The password could not be protected"));
-    AccountUser user{generateId(), QString(), address, QString()};
+    AccountUser user{generateId(), QString(), parsed.text, QString()};
     try {
         m_pool.inTransaction([&](PgConnection &db) {
             db.exec("INSERT INTO accounts (uid, email, email_key, password_hash, provider) VALUES ($1, $2, $3, $4, $5)",
-                    PgParams().text(user.uid).text(address).text(key).text(*hash).text(kPassword));
+                    PgParams().text(user.uid).text(user.email).text(parsed.key).text(*hash).text(kPassword));
         });
     } catch (const PgError &error) {
         if (error.isUniqueViolation())
@@ -124,40 +192,15 @@ NewSession AccountService::signUp(const QString &email, const QString &password,
     return startSession(user);
 }
 
-void AccountService::checkAttempts(const QString &accountSubject, const QString &addressSubject)
-{
-    const bool tooMany = m_pool.inTransaction([&](PgConnection &db) {
-        const char *count = "SELECT count(*) FROM sign_in_failures WHERE subject = $1 "
-                            "AND failed_at > now() - make_interval(mins => $2::int)";
-        const PgResult byAccount = db.exec(count, PgParams().text(accountSubject).integer(kFailureWindowMinutes));
-        const PgResult byAddress = db.exec(count, PgParams().text(addressSubject).integer(kFailureWindowMinutes));
-        return byAccount.bigint(0, 0) >= kMaxFailuresPerAccount || byAddress.bigint(0, 0) >= kMaxFailuresPerAddress;
-    });
-    if (tooMany)
-        throw ApiError::tooManyAttempts();
-}
-
-void AccountService::recordFailure(const QString &accountSubject, const QString &addressSubject)
-{
-    m_pool.inTransaction([&](PgConnection &db) {
-        db.exec("INSERT INTO sign_in_failures (subject) VALUES ($1), ($2)",
-                PgParams().text(accountSubject).text(addressSubject));
-        // Failures older than the window no longer count.
-        db.exec("DELETE FROM sign_in_failures WHERE subject IN ($1, $2) "
-                "AND failed_at < now() - make_interval(mins => $3::int)",
-                PgParams().text(accountSubject).text(addressSubject).integer(kFailureWindowMinutes));
-    });
-}
-
 NewSession AccountService::signIn(const QString &email, const QString &password, const QString &address)
 {
-    const QString trimmed = email.trimmed();
-    if (!credentials::isValidEmail(trimmed))
-        throw authError(PlatformError::InvalidEmail, QStringLiteral("The e-mail address is not valid"));
-    const QString key = credentials::emailKey(trimmed);
-    const QString accountSubject = QStringLiteral("account:") + key;
-    const QString addressSubject = QStringLiteral("address:") + address;
-    checkAttempts(accountSubject, addressSubject);
+    const EmailAddress parsed = emailAddress(email);
+    // No account has a longer one: refused without hashing megabytes.
+    if (!password_rules::fitsLength(password))
+        throw wrongCredentials();
+    const AttemptThrottle::Rule perAccount = accountRule(parsed.key);
+    const AttemptThrottle::Rule perAddress = addressRule(address);
+    m_throttle.admit({perAccount, perAddress});
 
     struct Found {
         AccountUser user;
@@ -168,82 +211,73 @@ NewSession AccountService::signIn(const QString &email, const QString &password,
             (QByteArray("SELECT ") + kAccountColumns
              + ", coalesce(password_hash, '') FROM accounts WHERE provider = 'password' AND email_key = $1")
                 .constData(),
-            PgParams().text(key));
+            PgParams().text(parsed.key));
         if (rows.rows() == 0)
             return std::nullopt;
         return Found{userFrom(rows, 0), rows.bytes(0, 4)};
     });
-    if (!found || !credentials::verifyPassword(found->hash, password.toUtf8())) {
-        recordFailure(accountSubject, addressSubject);
+    // An unknown e-mail costs a hash as well, so that the time of the answer
+    // does not tell which addresses have accounts.
+    const bool known = found && !found->hash.isEmpty();
+    const bool right = m_hashing.verify(known ? found->hash : m_dummyHash, password.toUtf8());
+    if (!known || !right)
         throw wrongCredentials();
-    }
-    m_pool.inTransaction([&](PgConnection &db) {
-        db.exec("DELETE FROM sign_in_failures WHERE subject = $1", PgParams().text(accountSubject));
-    });
+    m_throttle.clear(perAccount.subject);
+    m_throttle.forgive(perAddress);
     return startSession(found->user);
-}
-
-ProviderProfile AccountService::fetchProfile(const QString &accessToken)
-{
-    const auto rejected = [](const QString &message) { return authError(PlatformError::ProviderRejected, message); };
-    if (accessToken.isEmpty())
-        throw rejected(QStringLiteral("Google gave no access token"));
-    if (!credentials::isBearerToken(accessToken))
-        throw rejected(QStringLiteral("The Google access token is malformed"));
-    const QUrl url = m_userInfoUrl;
-    const QString origin = url.toString(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
-    httplib::Client client(origin.toStdString());
-    client.set_connection_timeout(kProviderTimeoutSeconds, 0);
-    client.set_read_timeout(kProviderTimeoutSeconds, 0);
-    client.set_write_timeout(kProviderTimeoutSeconds, 0);
-    const QString target = url.path(QUrl::FullyEncoded) + (url.hasQuery() ? QLatin1Char('?') + url.query(QUrl::FullyEncoded) : QString());
-    const httplib::Headers headers{{"Authorization", "Bearer " + accessToken.toStdString()},
-                                   {"Accept", "application/json"}};
-    const httplib::Result answer = client.Get(target.isEmpty() ? "/" : target.toStdString(), headers);
-    if (!answer)
-        throw ApiError(502, kindName(PlatformError::Kind::Network), QStringLiteral("The identity provider cannot be reached"));
-    if (answer->status == 401 || answer->status == 403)
-        throw rejected(QStringLiteral("Google refused the access token"));
-    if (answer->status != 200)
-        throw ApiError(502, kindName(PlatformError::Kind::Network),
-                       QStringLiteral("The identity provider answered %1").arg(answer->status));
-    const std::optional<ProviderProfile> profile =
-        credentials::parseProviderProfile(QByteArray::fromStdString(answer->body));
-    if (!profile)
-        throw rejected(QStringLiteral("Google's answer named no account"));
-    return *profile;
 }
 
 NewSession AccountService::signInWithGoogle(const QString &accessToken, const QString &address)
 {
-    const QString addressSubject = QStringLiteral("address:") + address;
-    checkAttempts(addressSubject, addressSubject);
+    const AttemptThrottle::Rule perAddress = addressRule(address);
+    m_throttle.admit({perAddress});
     ProviderProfile profile;
     try {
-        profile = fetchProfile(accessToken);
+        profile = m_google.check(accessToken);
     } catch (const ApiError &error) {
-        if (error.status() == 401)
-            recordFailure(addressSubject, addressSubject);
+        // Only a refused token is a guess; an unreachable or busy provider is not the caller's doing.
+        if (error.status() != 401)
+            m_throttle.forgive(perAddress);
         throw;
     }
-    // One account per subject: created on the first sign-in, brought up to date afterwards.
-    const AccountUser user = m_pool.inTransaction([&](PgConnection &db) {
+    const std::optional<EmailAddress> email = parseEmailAddress(profile.email);
+    if (!email)
+        throw authError(PlatformError::ProviderRejected, QStringLiteral("The Google account's e-mail address is not valid"));
+    const AccountUser user = storeGoogleAccount(profile, email->text, email->key);
+    m_throttle.forgive(perAddress);
+    return startSession(user);
+}
+
+// One account per subject: created on the first sign-in (while sign-up is
+// open), brought up to date afterwards.
+AccountUser AccountService::storeGoogleAccount(const ProviderProfile &profile, const QString &email, const QString &emailKey)
+{
+    const QByteArray returning = QByteArray(" RETURNING ") + kAccountColumns;
+    const PgResult rows = m_pool.inTransaction([&](PgConnection &db) {
         PgParams params;
-        params.text(generateId()).text(profile.email).text(credentials::emailKey(profile.email));
+        params.text(email).text(emailKey);
         textOrNull(params, profile.name);
         textOrNull(params, profile.picture);
         params.text(kGoogle).text(profile.subject);
-        const PgResult rows = db.exec(
-            (QByteArray("INSERT INTO accounts (uid, email, email_key, display_name, photo_url, provider, provider_subject) "
+        if (!m_settings.openSignUp)
+            return db.exec((QByteArray("UPDATE accounts SET email = $1, email_key = $2, display_name = $3, photo_url = $4 "
+                                       "WHERE provider = $5 AND provider_subject = $6")
+                            + returning)
+                               .constData(),
+                           params);
+        params.text(generateId());
+        return db.exec(
+            (QByteArray("INSERT INTO accounts (email, email_key, display_name, photo_url, provider, provider_subject, uid) "
                         "VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (provider, provider_subject) DO UPDATE SET "
                         "email = excluded.email, email_key = excluded.email_key, display_name = excluded.display_name, "
-                        "photo_url = excluded.photo_url RETURNING ")
-             + kAccountColumns)
+                        "photo_url = excluded.photo_url")
+             + returning)
                 .constData(),
             params);
-        return userFrom(rows, 0);
     });
-    return startSession(user);
+    if (rows.rows() == 0)
+        throw signUpClosed();
+    return userFrom(rows, 0);
 }
 
 void AccountService::signOut(const QString &token)
@@ -310,6 +344,21 @@ AccountUser AccountService::user(const QString &uid)
     if (rows.rows() == 0)
         throw ApiError::unauthenticated(QStringLiteral("The account no longer exists"));
     return userFrom(rows, 0);
+}
+
+void AccountService::purgeExpired()
+{
+    // An ended session is refused whether its row is there or not: the row can go at once.
+    qint64 deleted = 0;
+    do {
+        deleted = m_pool.inTransaction([](PgConnection &db) {
+            return db.exec("DELETE FROM sessions WHERE token_hash IN (SELECT token_hash FROM sessions "
+                           "WHERE expires_at <= now() OR revoked_at IS NOT NULL LIMIT $1)",
+                           PgParams().integer(kPurgeBatch))
+                .affected();
+        });
+    } while (deleted == kPurgeBatch);
+    m_throttle.purge();
 }
 
 } // namespace velmo::server

@@ -39,6 +39,17 @@ ApiError ApiError::tooManyAttempts()
                     QStringLiteral("Too many attempts, try again later"), QStringLiteral("too-many-attempts"));
 }
 
+ApiError ApiError::tooManyAttempts(std::chrono::seconds retryAfter)
+{
+    const qint64 seconds = retryAfter.count();
+    const QString when = seconds <= 90 ? QStringLiteral("%1 seconds").arg(seconds)
+                                       : QStringLiteral("%1 minutes").arg((seconds + 59) / 60);
+    ApiError error(429, kindName(PlatformError::Kind::Authentication),
+                   QStringLiteral("Too many attempts, try again in %1").arg(when), QStringLiteral("too-many-attempts"));
+    error.m_retryAfter = retryAfter;
+    return error;
+}
+
 ApiError ApiError::unavailable(const QString &message)
 {
     return ApiError(503, kindName(PlatformError::Kind::Network), message);

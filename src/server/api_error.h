@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <exception>
 
 namespace velmo::server {
@@ -21,6 +22,8 @@ public:
     static ApiError notFound(const QString &message);         // 404
     static ApiError tooLarge(const QString &message);         // 413
     static ApiError tooManyAttempts();                        // 429
+    // 429 saying when to try again; the answer carries Retry-After.
+    static ApiError tooManyAttempts(std::chrono::seconds retryAfter);
     static ApiError unavailable(const QString &message);      // 503
     // The kind of a PlatformError, with its status.
     static ApiError from(const PlatformError &error);
@@ -29,6 +32,8 @@ public:
     const QString &kind() const noexcept { return m_kind; }
     const QString &message() const noexcept { return m_message; }
     const QString &code() const noexcept { return m_code; }
+    // Seconds the client should wait before trying again (Retry-After); 0: no advice.
+    qint64 retryAfterSeconds() const noexcept { return m_retryAfter.count(); }
     const char *what() const noexcept override { return m_what.constData(); }
 
 private:
@@ -37,6 +42,7 @@ private:
     QString m_message;
     QString m_code;
     QByteArray m_what;
+    std::chrono::seconds m_retryAfter{0};
 };
 
 } // namespace velmo::server

@@ -2,6 +2,7 @@
 #include "document_service.h"
 #include "event_hub.h"
 #include "file_service.h"
+#include "hashing_gate.h"
 #include "http_api.h"
 #include "pg_pool.h"
 #include "schema.h"
@@ -52,12 +53,14 @@ Settings:
   [tls]       certificate, key (PEM; HTTPS is served when both are given;
               plain HTTP is served on loopback only unless allowPlainHttp = true)
   [database]  connection (libpq connection string), poolSize
-  [google]    userInfoUrl (where Google access tokens are checked)
+  [google]    clientId, tokenInfoUrl, userInfoUrl, timeoutSeconds (Google
+              sign-in: only tokens issued to clientId are accepted)
   [limits]    uploadBytes, sessionHours
   [events]    maxStreams, maxStreamsPerUser, keepAliveSeconds,
               sessionCheckSeconds
   [connections] maxTotal, maxPerAddress, headerSeconds, idleSeconds,
               writeSeconds, bodyWindowSeconds, bodyWindowBytes, trustedProxies
+  [accounts]  openSignUp (false: nobody may create an account)
 
 Once it listens, the server prints "listening on <address>:<port>" on one line.
 SIGINT and SIGTERM stop it.
@@ -170,8 +173,8 @@ int main(int argc, char **argv)
     } catch (const std::exception &error) {
         return fail(QStringLiteral("cannot prepare the database: %1").arg(QString::fromUtf8(error.what()).trimmed()));
     }
-    AccountService accounts(pool, config.googleUserInfoUrl,
-                            std::chrono::duration_cast<std::chrono::seconds>(config.sessionLifetime));
+    HashingGate hashing;
+    AccountService accounts(pool, hashing, AccountService::Settings::from(config));
     DocumentService documents(pool);
     FileService files(pool);
     EventHub::Settings eventSettings;
@@ -218,6 +221,7 @@ int main(int argc, char **argv)
         server.stop();
     });
     std::vector<HousekeepingJob> jobs;
+    jobs.push_back({"purging ended sessions and attempt counts", [&accounts] { accounts.purgeExpired(); }});
     asio::co_spawn(server.context(), housekeeping(server.blocking(), std::move(jobs)), asio::detached);
     server.run();
     events.stop();

@@ -95,6 +95,19 @@ INSERT INTO change_events_pruned (through) VALUES (0);
     R"sql(
 ALTER TABLE change_events ADD COLUMN session bytea;
 )sql",
+    // Guessing is slowed down per account and per client address: one row per
+    // subject counts its recent attempts and says when the next one may come.
+    R"sql(
+CREATE TABLE attempt_throttle (
+    subject text COLLATE "C" PRIMARY KEY,
+    attempts integer NOT NULL DEFAULT 0,
+    last_attempt_at timestamptz NOT NULL DEFAULT now(),
+    next_allowed_at timestamptz NOT NULL DEFAULT now()
+);
+CREATE INDEX attempt_throttle_last_attempt ON attempt_throttle (last_attempt_at);
+DROP TABLE sign_in_failures;
+CREATE INDEX sessions_expires_at ON sessions (expires_at);
+)sql",
 };
 
 // Any number; only this server takes it.

@@ -7,6 +7,20 @@
 
 namespace velmo::server {
 
+namespace {
+
+bool isYes(const QString &value)
+{
+    return value == QLatin1String("true") || value == QLatin1String("yes") || value == QLatin1String("1");
+}
+
+bool isYesOrNo(const QString &value)
+{
+    return isYes(value) || value == QLatin1String("false") || value == QLatin1String("no") || value == QLatin1String("0");
+}
+
+} // namespace
+
 bool ServerConfig::listensOnLoopback() const
 {
     if (listenAddress == QLatin1String("localhost"))
@@ -44,13 +58,21 @@ std::optional<QString> ServerConfig::load(const QString &path, ServerConfig &con
     const auto threads = number("server/threads", config.threads, 1, 1024);
     const auto ioThreads = number("server/ioThreads", config.ioThreads, 1, 64);
     const QString plain = text("server/allowPlainHttp", QStringLiteral("false")).toLower();
-    config.allowPlainHttp = plain == QLatin1String("true") || plain == QLatin1String("yes") || plain == QLatin1String("1");
+    config.allowPlainHttp = isYes(plain);
     config.tlsCertificate = text("tls/certificate", config.tlsCertificate);
     config.tlsKey = text("tls/key", config.tlsKey);
     config.databaseConnection = text("database/connection", config.databaseConnection);
     const auto pool = number("database/poolSize", config.poolSize, 1, 1000);
     const QString userInfo = text("google/userInfoUrl", config.googleUserInfoUrl.toString());
     config.googleUserInfoUrl = QUrl(userInfo, QUrl::StrictMode);
+    const QString tokenInfo = text("google/tokenInfoUrl", config.googleTokenInfoUrl.toString());
+    config.googleTokenInfoUrl = QUrl(tokenInfo, QUrl::StrictMode);
+    config.googleClientId = text("google/clientId", config.googleClientId);
+    const auto googleTimeout = number("google/timeoutSeconds", config.googleTimeout.count(), 1, 60);
+    const QString openSignUp = text("accounts/openSignUp", QStringLiteral("true")).toLower();
+    if (!isYesOrNo(openSignUp))
+        return QStringLiteral("accounts/openSignUp must be true or false");
+    config.openSignUp = isYes(openSignUp);
     const auto upload = number("limits/uploadBytes", config.uploadLimitBytes, 1, qint64(1) << 40);
     const auto hours = number("limits/sessionHours", config.sessionLifetime.count(), 1, 24 * 3650);
     struct Ranged {
@@ -112,6 +134,9 @@ std::optional<QString> ServerConfig::load(const QString &path, ServerConfig &con
         return QStringLiteral("limits/uploadBytes must be a positive number");
     if (!hours)
         return QStringLiteral("limits/sessionHours must be a positive number of hours");
+    if (!googleTimeout)
+        return QStringLiteral("google/timeoutSeconds must be a number from 1 to 60");
+    config.googleTimeout = std::chrono::seconds(*googleTimeout);
     config.port = int(*port);
     config.threads = int(*threads);
     config.ioThreads = int(*ioThreads);
@@ -140,9 +165,13 @@ std::optional<QString> ServerConfig::problem() const
     if (!usesTls() && !listensOnLoopback() && !allowPlainHttp)
         return QStringLiteral("Plain HTTP is served on loopback only: set tls/certificate and tls/key, "
                               "or server/allowPlainHttp = true behind a TLS proxy");
-    const QString scheme = googleUserInfoUrl.scheme();
-    if (!googleUserInfoUrl.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+    const auto isWebAddress = [](const QUrl &url) {
+        return url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
+    };
+    if (!isWebAddress(googleUserInfoUrl))
         return QStringLiteral("google/userInfoUrl must be an http(s) address");
+    if (!isWebAddress(googleTokenInfoUrl))
+        return QStringLiteral("google/tokenInfoUrl must be an http(s) address");
     return std::nullopt;
 }
 

@@ -15,11 +15,12 @@ namespace velmo::server {
 //   [server]    listen (address), port (0: any free port), threads, ioThreads, allowPlainHttp
 //   [tls]       certificate, key (PEM files; HTTPS is served when both are set)
 //   [database]  connection (a libpq connection string), poolSize
-//   [google]    userInfoUrl
+//   [google]    clientId, tokenInfoUrl, userInfoUrl, timeoutSeconds
 //   [limits]    uploadBytes, sessionHours
 //   [events]    maxStreams, maxStreamsPerUser, keepAliveSeconds, sessionCheckSeconds
 //   [connections] maxTotal, maxPerAddress, headerSeconds, idleSeconds, writeSeconds,
 //               bodyWindowSeconds, bodyWindowBytes, trustedProxies
+//   [accounts]  openSignUp
 struct ServerConfig {
     QString listenAddress = QStringLiteral("127.0.0.1");
     int port = 8470;
@@ -30,7 +31,13 @@ struct ServerConfig {
     QString tlsKey;
     QString databaseConnection = QStringLiteral("dbname=velmo");
     int poolSize = 8;
+    // Google sign-in: the OAuth client id the desktops sign in with (tokens
+    // issued to any other are refused; empty: Google sign-in is off), where
+    // tokens are checked and profiles read, and how long each call may take.
+    QString googleClientId;
+    QUrl googleTokenInfoUrl = QUrl(QStringLiteral("https://oauth2.googleapis.com/tokeninfo"));
     QUrl googleUserInfoUrl = QUrl(QStringLiteral("https://openidconnect.googleapis.com/v1/userinfo"));
+    std::chrono::seconds googleTimeout{5};
     qint64 uploadLimitBytes = 100LL * 1024 * 1024;
     std::chrono::hours sessionLifetime{24 * 30};
     // Change event streams: how many this server carries (each holds a thread
@@ -40,6 +47,9 @@ struct ServerConfig {
     int maxEventStreamsPerUser = 20;
     std::chrono::seconds eventKeepAlive{15};
     std::chrono::seconds eventSessionCheck{15};
+    // Whether anyone may create an account, with a password or a first Google
+    // sign-in (false: only the accounts that exist sign in).
+    bool openSignUp = true;
 
     // Connections: the I/O threads that carry them all; how many may be open
     // in total and from one address; how long a request's head may take, how

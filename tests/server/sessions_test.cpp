@@ -1,4 +1,7 @@
+#include "in_process_accounts.h"
 #include "team_fixture.h"
+
+#include "api_error.h"
 
 #include <QSignalSpy>
 
@@ -6,6 +9,7 @@
 #include "values/platform_error.h"
 
 #include <httplib.h>
+#include <sodium.h>
 
 using namespace velmo;
 
@@ -99,6 +103,48 @@ TEST_F(SessionEnd, ExpiredSessionSignsTheDesktopOut)
     // Carol's other desktop (the fixture's) was signed in before: its session ended too.
     EXPECT_THROW(test::runTask(desktop("carol").store->read(paths::user(QStringLiteral("carol")))), PlatformError);
     test::runTask(desktop("carol").auth->signInWithEmail(QStringLiteral("carol@example.com"), test::kSeededPassword));
+}
+
+// What a session's row is found by: the hash of its token.
+QString tokenHashLiteral(const QString &token)
+{
+    const QByteArray raw = QByteArray::fromHex(token.toLatin1());
+    QByteArray hash(crypto_generichash_BYTES, Qt::Uninitialized);
+    crypto_generichash(reinterpret_cast<unsigned char *>(hash.data()), std::size_t(hash.size()),
+                       reinterpret_cast<const unsigned char *>(raw.constData()), std::size_t(raw.size()), nullptr, 0);
+    return QStringLiteral("'\\x%1'::bytea").arg(QString::fromLatin1(hash.toHex()));
+}
+
+// Purging deletes the rows of ended sessions and of attempt counts nobody has
+// added to for a day; live sessions and recent counts stay, and an ended
+// session is refused as before.
+TEST(SessionPurge, EndedSessionsAndQuietCountsGoTheRestStays)
+{
+    VELMO_REQUIRE_POSTGRES();
+    test::InProcessAccounts service;
+    server::AccountService &accounts = *service.accounts;
+    const QString email = QStringLiteral("eva@example.com");
+    const QString live = accounts.signUp(email, test::kSeededPassword, QStringLiteral("192.0.2.1")).token;
+    const QString expired = accounts.signIn(email, test::kSeededPassword, QStringLiteral("192.0.2.2")).token;
+    const QString signedOut = accounts.signIn(email, test::kSeededPassword, QStringLiteral("192.0.2.3")).token;
+    accounts.signOut(signedOut);
+    service.database.exec(QStringLiteral("UPDATE sessions SET expires_at = now() - interval '1 second' WHERE token_hash = %1")
+                              .arg(tokenHashLiteral(expired)));
+    EXPECT_THROW(accounts.signIn(QStringLiteral("nobody@example.com"), QStringLiteral("wrong1"), QStringLiteral("192.0.2.9")),
+                 server::ApiError);
+    // Quiet for a day: the guess from 192.0.2.9.
+    service.database.exec(QStringLiteral("UPDATE attempt_throttle SET last_attempt_at = now() - interval '25 hours', "
+                                         "next_allowed_at = now() - interval '25 hours' "
+                                         "WHERE subject IN ('address:192.0.2.9', 'account:nobody@example.com')"));
+
+    accounts.purgeExpired();
+
+    EXPECT_EQ(service.database.value(QStringLiteral("SELECT string_agg(subject, ' ' ORDER BY subject) FROM attempt_throttle")),
+              QStringLiteral("address:192.0.2.2 address:192.0.2.3 sign-up:192.0.2.1"));
+    EXPECT_EQ(service.database.value(QStringLiteral("SELECT count(*)::text FROM sessions")), QStringLiteral("1"));
+    EXPECT_NO_THROW(accounts.authenticate(live));
+    for (const QString &ended : {expired, signedOut})
+        EXPECT_THROW(accounts.authenticate(ended), server::ApiError);
 }
 
 } // namespace

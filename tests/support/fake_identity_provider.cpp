@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrlQuery>
@@ -131,7 +132,7 @@ FakeIdentityProvider::FakeIdentityProvider(std::string clientId, std::string cli
             return;
         }
         const std::string token = "ya29." + randomHex(24).toStdString();
-        m_tokens[token] = m_account.subject;
+        m_tokens[token] = Issued{m_account, m_clientId};
         ++m_tokensIssued;
         res.set_content(jsonText({{QStringLiteral("access_token"), QString::fromStdString(token)},
                                   {QStringLiteral("expires_in"), 3599},
@@ -141,12 +142,12 @@ FakeIdentityProvider::FakeIdentityProvider(std::string clientId, std::string cli
     });
 
     m_server->Get("/userinfo", [this](const httplib::Request &req, httplib::Response &res) {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         ++m_userInfoRequests;
         const std::string header = req.get_header_value("Authorization");
         const std::string prefix = "Bearer ";
-        const bool known = header.rfind(prefix, 0) == 0 && m_tokens.count(header.substr(prefix.size())) > 0;
-        if (!known) {
+        const Issued *token = issued(lock, header.rfind(prefix, 0) == 0 ? header.substr(prefix.size()) : std::string());
+        if (!token) {
             refuse("missing or unknown bearer token");
             res.status = 401;
             res.set_header("WWW-Authenticate", "Bearer error=\"invalid_token\"");
@@ -154,13 +155,46 @@ FakeIdentityProvider::FakeIdentityProvider(std::string clientId, std::string cli
                             "application/json");
             return;
         }
-        QJsonObject info{{QStringLiteral("sub"), QString::fromStdString(m_account.subject)},
-                         {QStringLiteral("email"), QString::fromStdString(m_account.email)},
-                         {QStringLiteral("email_verified"), true}};
-        if (m_account.name)
-            info.insert(QStringLiteral("name"), QString::fromStdString(*m_account.name));
-        if (m_account.picture)
-            info.insert(QStringLiteral("picture"), QString::fromStdString(*m_account.picture));
+        const Account &account = token->account;
+        QJsonObject info{{QStringLiteral("sub"), QString::fromStdString(account.subject)}};
+        if (!account.email.empty()) {
+            info.insert(QStringLiteral("email"), QString::fromStdString(account.email));
+            info.insert(QStringLiteral("email_verified"), account.emailVerified);
+        }
+        if (account.name)
+            info.insert(QStringLiteral("name"), QString::fromStdString(*account.name));
+        if (account.picture)
+            info.insert(QStringLiteral("picture"), QString::fromStdString(*account.picture));
+        res.set_content(jsonText(info), "application/json");
+    });
+
+    m_server->Get("/tokeninfo", [this](const httplib::Request &req, httplib::Response &res) {
+        std::unique_lock lock(m_mutex);
+        ++m_tokenInfoRequests;
+        const Issued *token = issued(lock, param(req, "access_token"));
+        if (!token) {
+            refuse("unknown access token");
+            res.status = 400;
+            res.set_content(jsonText({{QStringLiteral("error"), QStringLiteral("invalid_token")},
+                                      {QStringLiteral("error_description"), QStringLiteral("Invalid Value")}}),
+                            "application/json");
+            return;
+        }
+        const QString audience = QString::fromStdString(token->audience);
+        const qint64 expiresIn = 3599;
+        QJsonObject info{{QStringLiteral("azp"), audience},
+                         {QStringLiteral("aud"), audience},
+                         {QStringLiteral("sub"), QString::fromStdString(token->account.subject)},
+                         {QStringLiteral("scope"), QStringLiteral("https://www.googleapis.com/auth/userinfo.email "
+                                                                  "https://www.googleapis.com/auth/userinfo.profile openid")},
+                         {QStringLiteral("exp"), QString::number(QDateTime::currentSecsSinceEpoch() + expiresIn)},
+                         {QStringLiteral("expires_in"), QString::number(expiresIn)},
+                         {QStringLiteral("access_type"), QStringLiteral("online")}};
+        if (!token->account.email.empty()) {
+            info.insert(QStringLiteral("email"), QString::fromStdString(token->account.email));
+            info.insert(QStringLiteral("email_verified"),
+                        token->account.emailVerified ? QStringLiteral("true") : QStringLiteral("false"));
+        }
         res.set_content(jsonText(info), "application/json");
     });
 
@@ -173,6 +207,7 @@ FakeIdentityProvider::FakeIdentityProvider(std::string clientId, std::string cli
 
 FakeIdentityProvider::~FakeIdentityProvider()
 {
+    release();
     m_server->stop();
     if (m_thread.joinable())
         m_thread.join();
@@ -188,6 +223,41 @@ void FakeIdentityProvider::setFaults(Faults faults)
 {
     std::lock_guard lock(m_mutex);
     m_faults = faults;
+}
+
+std::string FakeIdentityProvider::issueToken(const Account &account, const std::string &audience)
+{
+    std::lock_guard lock(m_mutex);
+    const std::string token = "ya29." + randomHex(24).toStdString();
+    m_tokens[token] = Issued{account, audience};
+    ++m_tokensIssued;
+    return token;
+}
+
+void FakeIdentityProvider::hold()
+{
+    std::lock_guard lock(m_mutex);
+    m_holding = true;
+}
+
+void FakeIdentityProvider::release()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_holding = false;
+    }
+    m_released.notify_all();
+}
+
+const FakeIdentityProvider::Issued *FakeIdentityProvider::issued(std::unique_lock<std::mutex> &lock,
+                                                                 const std::string &token)
+{
+    ++m_checksInFlight;
+    m_mostChecksAtOnce = std::max(m_mostChecksAtOnce, m_checksInFlight);
+    m_released.wait(lock, [this] { return !m_holding; });
+    --m_checksInFlight;
+    const auto found = m_tokens.find(token);
+    return found == m_tokens.end() ? nullptr : &found->second;
 }
 
 QUrl FakeIdentityProvider::endpoint(const char *path) const
@@ -208,6 +278,11 @@ QUrl FakeIdentityProvider::tokenUrl() const
 QUrl FakeIdentityProvider::userInfoUrl() const
 {
     return endpoint("/userinfo");
+}
+
+QUrl FakeIdentityProvider::tokenInfoUrl() const
+{
+    return endpoint("/tokeninfo");
 }
 
 int FakeIdentityProvider::authorizationRequests() const
@@ -232,6 +307,24 @@ int FakeIdentityProvider::userInfoRequests() const
 {
     std::lock_guard lock(m_mutex);
     return m_userInfoRequests;
+}
+
+int FakeIdentityProvider::tokenInfoRequests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_tokenInfoRequests;
+}
+
+int FakeIdentityProvider::checksInFlight() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_checksInFlight;
+}
+
+int FakeIdentityProvider::mostChecksAtOnce() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_mostChecksAtOnce;
 }
 
 std::string FakeIdentityProvider::lastRefusal() const

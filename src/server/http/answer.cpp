@@ -36,7 +36,10 @@ Answer Answer::text(bhttp::status status, std::string body)
 
 Answer Answer::error(const ApiError &error)
 {
-    return cbor(errorMap(error), bhttp::int_to_status(unsigned(error.status())));
+    Answer answer = cbor(errorMap(error), bhttp::int_to_status(unsigned(error.status())));
+    if (error.retryAfterSeconds() > 0)
+        answer.fields.set(bhttp::field::retry_after, std::to_string(error.retryAfterSeconds()));
+    return answer;
 }
 
 Answer Answer::forCurrentException()
