@@ -3,6 +3,7 @@
 #include "account_service.h"
 #include "change_event.h"
 #include "api_error.h"
+#include "batch_wire.h"
 #include "document_paths.h"
 #include "document_service.h"
 #include "elastic_task_queue.h"
@@ -123,87 +124,17 @@ QCborMap sessionMap(const NewSession &session)
     return {{QStringLiteral("token"), session.token}, {QStringLiteral("user"), userMap(session.user)}};
 }
 
-QCborMap documentsMap(const std::vector<StoredDocument> &docs, bool withPaths)
+QCborMap documentsMap(const DocumentPage &page, bool withPaths)
 {
     QCborArray rows;
-    for (const StoredDocument &doc : docs) {
+    for (const StoredDocument &doc : page.documents) {
         const QString name = withPaths ? doc.collection + QLatin1Char('/') + doc.id : doc.id;
         rows.append(QCborArray{name, doc.data});
     }
-    return {{QStringLiteral("documents"), rows}};
-}
-
-using Kind = DocumentOperation::Kind;
-
-Kind operationKind(const QString &name)
-{
-    static const std::pair<const char *, Kind> kNames[] = {
-        {"read", Kind::Read},     {"exists", Kind::Exists}, {"replace", Kind::Replace}, {"update", Kind::Update},
-        {"merge", Kind::Merge},   {"remove", Kind::Remove}, {"add", Kind::Add},
-    };
-    for (const auto &[text, kind] : kNames) {
-        if (name == QLatin1String(text))
-            return kind;
-    }
-    throw ApiError::invalid(QStringLiteral("Unknown operation \"%1\"").arg(name.left(32)));
-}
-
-bool carriesData(Kind kind)
-{
-    return kind == Kind::Replace || kind == Kind::Update || kind == Kind::Merge || kind == Kind::Add;
-}
-
-// The whole batch is checked before any of it runs: one malformed operation
-// refuses the request and nothing is stored.
-std::vector<DocumentOperation> parseOperations(const QCborMap &body)
-{
-    const QCborArray items = wire::array(body, "operations");
-    if (items.isEmpty())
-        throw ApiError::invalid(QStringLiteral("No operations"));
-    if (items.size() > HttpApi::kMaxOperations)
-        throw ApiError::tooLarge(QStringLiteral("Too many operations in one request"));
-    std::vector<DocumentOperation> out;
-    out.reserve(std::size_t(items.size()));
-    for (const QCborValue &item : items) {
-        if (!item.isMap())
-            throw ApiError::invalid(QStringLiteral("Every operation must be a map"));
-        const QCborMap map = item.toMap();
-        DocumentOperation op;
-        op.kind = operationKind(wire::text(map, "op"));
-        const QString path = wire::text(map, "path");
-        op.segments = op.kind == Kind::Add ? parseCollectionPath(path) : parseDocumentPath(path);
-        if (carriesData(op.kind)) {
-            const QByteArray bytes = wire::bytes(map, "data");
-            if (bytes.size() > HttpApi::kMaxDocumentBytes)
-                throw ApiError::tooLarge(QStringLiteral("A document is larger than %1 bytes").arg(HttpApi::kMaxDocumentBytes));
-            const std::optional<QVariantMap> data = cbor::decode(bytes);
-            if (!data)
-                throw ApiError::invalid(QStringLiteral("\"data\" must hold one CBOR map"));
-            op.data = *data;
-            try {
-                op.encoded = cbor::encode(op.data);
-            } catch (const PlatformError &error) {
-                throw ApiError::from(error);
-            }
-        }
-        out.push_back(std::move(op));
-    }
+    QCborMap out{{QStringLiteral("documents"), rows}};
+    if (!page.next.isEmpty())
+        out.insert(QStringLiteral("next"), page.next);
     return out;
-}
-
-QCborMap outcomeMap(const DocumentOutcome &outcome)
-{
-    if (outcome.error) {
-        QCborMap failed = errorMap(*outcome.error);
-        failed.insert(QStringLiteral("status"), outcome.error->status());
-        return failed;
-    }
-    QCborMap ok{{QStringLiteral("exists"), outcome.exists}};
-    if (!outcome.data.isNull())
-        ok.insert(QStringLiteral("data"), outcome.data);
-    if (!outcome.id.isEmpty())
-        ok.insert(QStringLiteral("id"), outcome.id);
-    return ok;
 }
 
 // The requesting desktop's id: printable ASCII without spaces, or "" when absent.
@@ -325,18 +256,18 @@ void HttpApi::install(httplib::Server &server)
             const QCborMap in = body(req, reader);
             const QString caller = signedIn(req);
             const ChangeOrigin origin{clientOrigin(req), sessionKey(bearerToken(req))};
-            const std::vector<DocumentOperation> operations = parseOperations(in);
-            QCborArray results;
-            for (const DocumentOutcome &outcome : m_documents.runBatch(caller, origin, QString(), operations))
-                results.append(outcomeMap(outcome));
-            sendMap(res, {{QStringLiteral("results"), results}});
+            const std::vector<DocumentOperation> operations = batchwire::parseOperations(in);
+            const QString batchId = batchwire::parseBatchId(in);
+            sendMap(res, batchwire::resultsMap(m_documents.runBatch(caller, origin, batchId, operations)));
         });
     });
     server.Post("/v1/documents/list", [this, body, signedIn](const Request &req, Response &res, const ContentReader &reader) {
         answer(res, [&] {
             const QCborMap in = body(req, reader);
             const QString caller = signedIn(req);
-            sendMap(res, documentsMap(m_documents.list(caller, parseCollectionPath(wire::text(in, "collection"))), false));
+            const PageRequest page = batchwire::parsePageRequest(in);
+            sendMap(res, documentsMap(m_documents.list(caller, parseCollectionPath(wire::text(in, "collection")), page),
+                                      false));
         });
     });
     server.Post("/v1/documents/query", [this, body, signedIn](const Request &req, Response &res, const ContentReader &reader) {
@@ -346,8 +277,9 @@ void HttpApi::install(httplib::Server &server)
             const QString order = wire::text(in, "order");
             if (order != QLatin1String("asc") && order != QLatin1String("desc"))
                 throw ApiError::invalid(QStringLiteral("\"order\" must be \"asc\" or \"desc\""));
+            const PageRequest page = batchwire::parsePageRequest(in);
             const auto docs = m_documents.query(caller, parseCollectionPath(wire::text(in, "collection")),
-                                                wire::text(in, "key"), order == QLatin1String("desc"));
+                                                wire::text(in, "key"), order == QLatin1String("desc"), page);
             sendMap(res, documentsMap(docs, false));
         });
     });
@@ -358,7 +290,8 @@ void HttpApi::install(httplib::Server &server)
                         const QString caller = signedIn(req);
                         const QString uid = wire::text(in, "uid");
                         parseDocumentPath(QStringLiteral("users/") + uid);
-                        sendMap(res, documentsMap(m_documents.userProjects(caller, uid), true));
+                        const PageRequest page = batchwire::parsePageRequest(in);
+                        sendMap(res, documentsMap(m_documents.userProjects(caller, uid, page), true));
                     });
                 });
 
