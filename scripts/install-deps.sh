@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-networkauth-dev qcoro-qt6-dev
   libqt6sql6-sqlite libgl-dev libvulkan-dev libxkbcommon-dev
   libsqlite3-dev libsodium-dev libcpp-httplib-dev qtkeychain-qt6-dev
+  libboost1.74-dev libssl-dev
   postgresql-15 libpq-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-comfortaa fonts-material-design-icons-iconfont

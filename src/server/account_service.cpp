@@ -87,7 +87,8 @@ NewSession AccountService::startSession(const AccountUser &user)
     return {QString::fromLatin1(token.toHex()), user};
 }
 
-NewSession AccountService::signUp(const QString &email, const QString &password)
+NewSession AccountService::signUp(const QString &email, const QString &password,
+                                  [[maybe_unused]] const QString &clientAddress)
 {
     const QString address = email.trimmed();
     if (!credentials::isValidEmail(address))

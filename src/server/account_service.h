@@ -43,7 +43,7 @@ public:
 
     AccountService(PgPool &pool, QUrl googleUserInfoUrl, std::chrono::seconds sessionLifetime);
 
-    NewSession signUp(const QString &email, const QString &password);
+    NewSession signUp(const QString &email, const QString &password, const QString &clientAddress);
     NewSession signIn(const QString &email, const QString &password, const QString &address);
     NewSession signInWithGoogle(const QString &accessToken, const QString &address);
     // Ends the session of that token; an unknown or ended one is no error.

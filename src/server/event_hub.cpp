@@ -75,7 +75,8 @@ int EventHub::streamCount()
     return m_streamCount;
 }
 
-std::shared_ptr<EventStream> EventHub::subscribe(const QString &uid, const QString &token, std::optional<qint64> after)
+std::shared_ptr<EventStream> EventHub::subscribe(const QString &uid, const QString &token,
+                                                [[maybe_unused]] const QString &client, std::optional<qint64> after)
 {
     auto stream = std::make_shared<EventStream>(uid, token);
     qint64 cursor = 0;

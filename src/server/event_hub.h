@@ -55,8 +55,10 @@ public:
     // first); after a resume point it first sends ": ready <point>" and the
     // changes after it, or a reset when the log no longer holds them all (or
     // never held that number). Throws ApiError: 503 when this server carries
-    // all the streams it may, 429 when the account has too many open.
-    std::shared_ptr<EventStream> subscribe(const QString &uid, const QString &token, std::optional<qint64> after);
+    // all the streams it may, 429 when the account has too many open. client:
+    // the requesting desktop's id (its X-Velmo-Client header).
+    std::shared_ptr<EventStream> subscribe(const QString &uid, const QString &token, const QString &client,
+                                           std::optional<qint64> after);
     void unsubscribe(const std::shared_ptr<EventStream> &stream);
 
     std::chrono::milliseconds keepAlive() const { return m_settings.keepAlive; }

@@ -15,7 +15,7 @@ void EventStream::push(qint64 seq, std::shared_ptr<const std::string> text)
             m_pending.push_back({seq, std::move(text)});
         }
     }
-    m_changed.notify_one();
+    wake();
 }
 
 void EventStream::start(std::vector<Item> first, qint64 after)
@@ -33,7 +33,7 @@ void EventStream::start(std::vector<Item> first, qint64 after)
         m_after = after;
         m_started = true;
     }
-    m_changed.notify_one();
+    wake();
 }
 
 void EventStream::close()
@@ -42,13 +42,29 @@ void EventStream::close()
         std::lock_guard lock(m_mutex);
         m_closed = true;
     }
-    m_changed.notify_one();
+    wake();
 }
 
-EventStream::Batch EventStream::take(std::chrono::milliseconds wait)
+void EventStream::setWaker(std::function<void()> wake)
 {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait_for(lock, wait, [this] { return m_closed || (m_started && !m_pending.empty()); });
+    std::lock_guard lock(m_mutex);
+    m_wake = std::move(wake);
+}
+
+void EventStream::wake()
+{
+    std::function<void()> wake;
+    {
+        std::lock_guard lock(m_mutex);
+        wake = m_wake;
+    }
+    if (wake)
+        wake();
+}
+
+EventStream::Batch EventStream::takeNow()
+{
+    std::lock_guard lock(m_mutex);
     Batch batch;
     batch.closed = m_closed;
     if (m_closed || !m_started)

@@ -3,8 +3,8 @@
 #include <QString>
 
 #include <chrono>
-#include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,7 +13,7 @@
 namespace velmo::server {
 
 // What is waiting to be sent on one desktop's event stream. The dispatcher
-// pushes; the thread serving the connection takes and writes. A desktop that
+// pushes and wakes the connection's writer, which takes what is there and writes it. A desktop that
 // does not read falls behind by at most kMaxPending events: beyond that its
 // stream is closed, and it resumes from its last sequence number when it
 // reconnects (the log still holds what it missed).
@@ -37,22 +37,26 @@ public:
     // What goes out first (the ready line, the missed events or a reset), and the
     // sequence number the stream continues after: kept events up to it go.
     void start(std::vector<Item> first, qint64 after);
-    // Ends the stream: the serving thread stops writing.
+    // Ends the stream: the writer stops writing.
     void close();
+
+    // Called from any thread whenever items were added or the stream closed; must not block or throw.
+    void setWaker(std::function<void()> wake);
 
     struct Batch {
         std::vector<Item> items;
         bool closed = false;
     };
-    // What is pending, or nothing once wait has passed (time for a keep-alive),
-    // or closed.
-    Batch take(std::chrono::milliseconds wait);
+    // What is pending now, without waiting (closed once the stream was closed and everything taken).
+    Batch takeNow();
 
 private:
     const QString m_uid;
     const QString m_token;
+    void wake();
+
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::function<void()> m_wake;
     std::deque<Item> m_pending;
     qint64 m_after = 0;
     bool m_started = false;

@@ -1,114 +1,36 @@
 #include "http_api.h"
 
 #include "account_service.h"
-#include "change_event.h"
 #include "api_error.h"
 #include "batch_wire.h"
+#include "change_event.h"
 #include "document_paths.h"
 #include "document_service.h"
-#include "elastic_task_queue.h"
 #include "event_hub.h"
 #include "file_service.h"
 #include "pg_pool.h"
 #include "wire.h"
 
+#include "http/blocking_pool.h"
+#include "http/byte_range.h"
+#include "http/event_stream_writer.h"
+#include "http/exchange.h"
+#include "http/router.h"
+
 #include "values/cbor_codec.h"
 
-#include <QDebug>
-
-#include <httplib.h>
-
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace velmo::server {
 
 namespace {
 
-using httplib::ContentReader;
-using httplib::Request;
-using httplib::Response;
-
-void sendMap(Response &res, const QCborMap &map, int status = 200)
-{
-    res.status = status;
-    res.set_content(wire::serialize(map), wire::kContentType);
-}
-
-QCborMap errorMap(const ApiError &error)
-{
-    QCborMap body{{QStringLiteral("error"), error.kind()}, {QStringLiteral("message"), error.message()}};
-    if (!error.code().isEmpty())
-        body.insert(QStringLiteral("code"), error.code());
-    return body;
-}
-
-// Runs a handler and turns whatever it throws into an answer that says what went wrong.
-template<typename Fn>
-void answer(Response &res, Fn fn)
-{
-    try {
-        fn();
-        return;
-    } catch (const ApiError &error) {
-        sendMap(res, errorMap(error), error.status());
-        return;
-    } catch (const PgError &error) {
-        qWarning().noquote() << "database:" << QString::fromUtf8(error.what()).trimmed();
-        const ApiError failure = error.connectionLost()
-            ? ApiError::unavailable(QStringLiteral("The database cannot be reached"))
-            : ApiError(500, kindName(PlatformError::Kind::Internal), QStringLiteral("The database refused the request"));
-        sendMap(res, errorMap(failure), failure.status());
-    } catch (const PlatformError &error) {
-        const ApiError failure = ApiError::from(error);
-        sendMap(res, errorMap(failure), failure.status());
-    } catch (const std::exception &error) {
-        qWarning().noquote() << "request failed:" << error.what();
-        const ApiError failure(500, kindName(PlatformError::Kind::Internal), QStringLiteral("The server failed"));
-        sendMap(res, errorMap(failure), failure.status());
-    }
-}
-
-// Refuses a body announced larger than limit before any of it is read.
-void checkAnnouncedLength(const Request &req, qint64 limit, const QString &message)
-{
-    if (!req.has_header("Content-Length"))
-        return;
-    bool ok = false;
-    const qint64 length = QByteArray::fromStdString(req.get_header_value("Content-Length")).toLongLong(&ok);
-    if (!ok || length < 0)
-        throw ApiError::invalid(QStringLiteral("Content-Length is not a number"));
-    if (length > limit)
-        throw ApiError::tooLarge(message);
-}
-
-// The whole body of a request, at most limit bytes (413 beyond, without reading on).
-std::string readBody(const Request &req, const ContentReader &reader, qint64 limit)
-{
-    checkAnnouncedLength(req, limit, QStringLiteral("The request is too large"));
-    std::string body;
-    bool tooLarge = false;
-    reader([&](const char *data, std::size_t size) {
-        if (qint64(body.size() + size) > limit) {
-            tooLarge = true;
-            return false;
-        }
-        body.append(data, size);
-        return true;
-    });
-    if (tooLarge)
-        throw ApiError::tooLarge(QStringLiteral("The request is too large"));
-    return body;
-}
-
-QString bearerToken(const Request &req)
-{
-    const std::string header = req.get_header_value("Authorization");
-    static const std::string prefix = "Bearer ";
-    if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0)
-        return {};
-    return QString::fromStdString(header.substr(prefix.size()));
-}
+using http::Answer;
+using http::Exchange;
+using http::errorMap;
+namespace bhttp = http::bhttp;
 
 QCborMap userMap(const AccountUser &user)
 {
@@ -138,9 +60,9 @@ QCborMap documentsMap(const DocumentPage &page, bool withPaths)
 }
 
 // The requesting desktop's id: printable ASCII without spaces, or "" when absent.
-QString clientOrigin(const Request &req)
+QString clientOrigin(const Exchange &exchange)
 {
-    const std::string origin = req.get_header_value("X-Velmo-Client");
+    const std::string origin = exchange.header("X-Velmo-Client");
     const bool printable = std::all_of(origin.begin(), origin.end(), [](char c) { return c > 0x20 && c < 0x7f; });
     if (!printable || origin.size() > std::size_t(HttpApi::kMaxOriginLength))
         throw ApiError::invalid(QStringLiteral("X-Velmo-Client must be at most %1 printable characters without spaces")
@@ -149,13 +71,13 @@ QString clientOrigin(const Request &req)
 }
 
 // Where a returning desktop resumes: Last-Event-ID, else ?after=, else nowhere.
-std::optional<qint64> resumePoint(const Request &req)
+std::optional<qint64> resumePoint(const Exchange &exchange)
 {
     std::string text;
-    if (req.has_header("Last-Event-ID"))
-        text = req.get_header_value("Last-Event-ID");
-    else if (req.has_param("after"))
-        text = req.get_param_value("after");
+    if (exchange.hasHeader("Last-Event-ID"))
+        text = exchange.header("Last-Event-ID");
+    else if (exchange.hasQuery("after"))
+        text = exchange.query("after").toStdString();
     else
         return std::nullopt;
     bool ok = false;
@@ -165,21 +87,6 @@ std::optional<qint64> resumePoint(const Request &req)
     return seq;
 }
 
-// Writes what the stream has, or a keep-alive once it has had nothing for a
-// while; false ends the response (the stream closed, or the desktop went away).
-bool pumpEvents(EventStream &stream, std::chrono::milliseconds keepAlive, httplib::DataSink &sink)
-{
-    const EventStream::Batch batch = stream.take(keepAlive);
-    if (batch.closed)
-        return false;
-    std::string out;
-    if (batch.items.empty())
-        out = sse::comment("keep-alive");
-    for (const EventStream::Item &item : batch.items)
-        out += *item.text;
-    return sink.write(out.data(), out.size());
-}
-
 QCborMap fileMap(const StoredFile &file)
 {
     return {{QStringLiteral("objectName"), file.objectName},
@@ -187,220 +94,303 @@ QCborMap fileMap(const StoredFile &file)
             {QStringLiteral("contentType"), file.contentType}};
 }
 
+// A request body that must be one CBOR map.
+http::asio::awaitable<QCborMap> bodyMap(Exchange &exchange)
+{
+    const std::string body = co_await exchange.body();
+    co_return wire::parseMap(body);
+}
+
+// Gives an upload's writer back on the blocking pool (dropping it unfinished
+// rolls its rows back in the database) however the route ends.
+class WriterRelease {
+public:
+    WriterRelease(http::BlockingPool &blocking, std::unique_ptr<FileService::Writer> &writer)
+        : m_blocking(blocking), m_writer(writer)
+    {
+    }
+    ~WriterRelease()
+    {
+        if (m_writer)
+            m_blocking.release([writer = std::shared_ptr<FileService::Writer>(std::move(m_writer))]() mutable {
+                writer.reset();
+            });
+    }
+    WriterRelease(const WriterRelease &) = delete;
+    WriterRelease &operator=(const WriterRelease &) = delete;
+
+private:
+    http::BlockingPool &m_blocking;
+    std::unique_ptr<FileService::Writer> &m_writer;
+};
+
+const char *const kDownloadPrefix = "/v1/files/";
+
 } // namespace
 
-void HttpApi::install(httplib::Server &server)
+void HttpApi::install(http::Router &router)
 {
-    // Answers for what no route handled (unknown routes, bodies refused by the
-    // library) get a short reason like every other failure.
-    server.set_error_handler([](const Request &, Response &res) {
-        if (!res.body.empty())
-            return;
-        const QString reason = res.status == 404   ? QStringLiteral("No such route")
-                               : res.status == 413 ? QStringLiteral("The request is too large")
-                                                   : QStringLiteral("The request was refused");
-        const ApiError error(res.status, kindName(res.status == 404 ? PlatformError::Kind::NotFound
-                                                                    : PlatformError::Kind::Invalid),
-                             reason);
-        res.set_content(wire::serialize(errorMap(error)), wire::kContentType);
-    });
-
-    server.Get("/health", [this](const Request &, Response &res) {
-        try {
-            m_pool.read([](PgConnection &db) { db.exec("SELECT 1"); });
-            res.set_content("ok\n", "text/plain");
-        } catch (const std::exception &) {
-            res.status = 503;
-            res.set_content("database unreachable\n", "text/plain");
-        }
-    });
-
-    const auto signedIn = [this](const Request &req) { return m_accounts.authenticate(bearerToken(req)); };
-    const auto body = [](const Request &req, const ContentReader &reader) {
-        return wire::parseMap(readBody(req, reader, kMaxRequestBytes));
+    router.setAuthenticator([this](const QString &token) { return m_accounts.authenticate(token); });
+    struct Entry {
+        bhttp::verb method;
+        const char *path;
+        bool signedIn;
+        qint64 bodyLimit;
+        Awaitable (HttpApi::*handler)(Exchange &);
+        bool prefix = false;
+        bool lengthRequired = false;
     };
+    const bhttp::verb get = bhttp::verb::get;
+    const bhttp::verb post = bhttp::verb::post;
+    const Entry entries[] = {
+        {get, "/health", false, kSmallRequestBytes, &HttpApi::health},
+        {post, "/v1/auth/sign-up", false, kSmallRequestBytes, &HttpApi::signUp},
+        {post, "/v1/auth/sign-in", false, kSmallRequestBytes, &HttpApi::signIn},
+        {post, "/v1/auth/google", false, kSmallRequestBytes, &HttpApi::signInWithGoogle},
+        {post, "/v1/auth/sign-out", false, kSmallRequestBytes, &HttpApi::signOut},
+        {get, "/v1/auth/session", true, kSmallRequestBytes, &HttpApi::session},
+        {post, "/v1/documents/batch", true, kMaxRequestBytes, &HttpApi::batch},
+        {post, "/v1/documents/list", true, kMaxRequestBytes, &HttpApi::list},
+        {post, "/v1/documents/query", true, kMaxRequestBytes, &HttpApi::query},
+        {post, "/v1/documents/user-projects", true, kSmallRequestBytes, &HttpApi::userProjects},
+        {get, "/v1/events", true, kSmallRequestBytes, &HttpApi::events},
+        {post, "/v1/files", true, m_config.uploadLimitBytes, &HttpApi::upload, false, true},
+        {post, "/v1/files/address", true, kSmallRequestBytes, &HttpApi::fileAddress},
+        {post, "/v1/files/metadata", true, kSmallRequestBytes, &HttpApi::fileMetadata},
+        {get, kDownloadPrefix, false, kSmallRequestBytes, &HttpApi::download, true},
+    };
+    for (const Entry &entry : entries) {
+        http::Route route;
+        route.method = entry.method;
+        route.path = entry.path;
+        route.prefix = entry.prefix;
+        route.signedIn = entry.signedIn;
+        route.bodyLimit = std::uint64_t(entry.bodyLimit);
+        route.lengthRequired = entry.lengthRequired;
+        route.handler = [this, handler = entry.handler](Exchange &exchange) { return (this->*handler)(exchange); };
+        router.add(std::move(route));
+    }
+}
 
-    server.Post("/v1/auth/sign-up", [this, body](const Request &req, Response &res, const ContentReader &reader) {
-        answer(res, [&] {
-            const QCborMap in = body(req, reader);
-            sendMap(res, sessionMap(m_accounts.signUp(wire::text(in, "email"), wire::text(in, "password"))));
-        });
-    });
-    server.Post("/v1/auth/sign-in", [this, body](const Request &req, Response &res, const ContentReader &reader) {
-        answer(res, [&] {
-            const QCborMap in = body(req, reader);
-            sendMap(res, sessionMap(m_accounts.signIn(wire::text(in, "email"), wire::text(in, "password"),
-                                                      QString::fromStdString(req.remote_addr))));
-        });
-    });
-    server.Post("/v1/auth/google", [this, body](const Request &req, Response &res, const ContentReader &reader) {
-        answer(res, [&] {
-            const QCborMap in = body(req, reader);
-            sendMap(res, sessionMap(m_accounts.signInWithGoogle(wire::text(in, "accessToken"),
-                                                                QString::fromStdString(req.remote_addr))));
-        });
-    });
-    server.Post("/v1/auth/sign-out", [this](const Request &req, Response &res, const ContentReader &reader) {
-        answer(res, [&] {
-            readBody(req, reader, kMaxRequestBytes);
-            m_accounts.signOut(bearerToken(req));
-            sendMap(res, QCborMap());
-        });
-    });
-    server.Get("/v1/auth/session", [this, signedIn](const Request &req, Response &res) {
-        answer(res, [&] { sendMap(res, {{QStringLiteral("user"), userMap(m_accounts.user(signedIn(req)))}}); });
-    });
+HttpApi::Awaitable HttpApi::health(Exchange &exchange)
+{
+    bool reachable = true;
+    try {
+        co_await m_blocking.run([this] { m_pool.read([](PgConnection &db) { db.exec("SELECT 1"); }); });
+    } catch (const std::exception &) {
+        reachable = false;
+    }
+    Answer answer = reachable ? Answer::text(bhttp::status::ok, "ok\n")
+                              : Answer::text(bhttp::status::service_unavailable, "database unreachable\n");
+    co_await exchange.send(std::move(answer));
+}
 
-    server.Post("/v1/documents/batch", [this, body, signedIn](const Request &req, Response &res, const ContentReader &reader) {
-        answer(res, [&] {
-            const QCborMap in = body(req, reader);
-            const QString caller = signedIn(req);
-            const ChangeOrigin origin{clientOrigin(req), sessionKey(bearerToken(req))};
-            const std::vector<DocumentOperation> operations = batchwire::parseOperations(in);
-            const QString batchId = batchwire::parseBatchId(in);
-            sendMap(res, batchwire::resultsMap(m_documents.runBatch(caller, origin, batchId, operations)));
-        });
-    });
-    server.Post("/v1/documents/list", [this, body, signedIn](const Request &req, Response &res, const ContentReader &reader) {
-        answer(res, [&] {
-            const QCborMap in = body(req, reader);
-            const QString caller = signedIn(req);
-            const PageRequest page = batchwire::parsePageRequest(in);
-            sendMap(res, documentsMap(m_documents.list(caller, parseCollectionPath(wire::text(in, "collection")), page),
-                                      false));
-        });
-    });
-    server.Post("/v1/documents/query", [this, body, signedIn](const Request &req, Response &res, const ContentReader &reader) {
-        answer(res, [&] {
-            const QCborMap in = body(req, reader);
-            const QString caller = signedIn(req);
-            const QString order = wire::text(in, "order");
-            if (order != QLatin1String("asc") && order != QLatin1String("desc"))
-                throw ApiError::invalid(QStringLiteral("\"order\" must be \"asc\" or \"desc\""));
-            const PageRequest page = batchwire::parsePageRequest(in);
-            const auto docs = m_documents.query(caller, parseCollectionPath(wire::text(in, "collection")),
-                                                wire::text(in, "key"), order == QLatin1String("desc"), page);
-            sendMap(res, documentsMap(docs, false));
-        });
-    });
-    server.Post("/v1/documents/user-projects",
-                [this, body, signedIn](const Request &req, Response &res, const ContentReader &reader) {
-                    answer(res, [&] {
-                        const QCborMap in = body(req, reader);
-                        const QString caller = signedIn(req);
-                        const QString uid = wire::text(in, "uid");
-                        parseDocumentPath(QStringLiteral("users/") + uid);
-                        const PageRequest page = batchwire::parsePageRequest(in);
-                        sendMap(res, documentsMap(m_documents.userProjects(caller, uid, page), true));
-                    });
-                });
+HttpApi::Awaitable HttpApi::signUp(Exchange &exchange)
+{
+    const QCborMap in = co_await bodyMap(exchange);
+    const QString email = wire::text(in, "email");
+    const QString password = wire::text(in, "password");
+    const QString address = exchange.clientAddress();
+    const NewSession session = co_await m_blocking.run([&] { return m_accounts.signUp(email, password, address); });
+    co_await exchange.send(Answer::cbor(sessionMap(session)));
+}
 
-    server.Get("/v1/events", [this](const Request &req, Response &res) {
-        answer(res, [&] {
-            const QString token = bearerToken(req);
-            const QString caller = m_accounts.authenticate(token);
-            const std::shared_ptr<EventStream> stream = m_events.subscribe(caller, token, resumePoint(req));
-            EventHub *events = &m_events;
-            const std::chrono::milliseconds keepAlive = events->keepAlive();
-            // The thread serving this connection stays with the stream: another
-            // takes its place for the other desktops' requests meanwhile.
-            auto longTask = std::make_shared<std::unique_ptr<ElasticTaskQueue::LongTask>>();
-            res.set_header("Cache-Control", "no-store");
-            res.set_chunked_content_provider(
-                "text/event-stream",
-                [stream, keepAlive, longTask](std::size_t, httplib::DataSink &sink) {
-                    if (!*longTask)
-                        *longTask = std::make_unique<ElasticTaskQueue::LongTask>();
-                    return pumpEvents(*stream, keepAlive, sink);
-                },
-                [events, stream, longTask](bool) {
-                    events->unsubscribe(stream);
-                    longTask->reset();
-                });
-        });
-    });
+HttpApi::Awaitable HttpApi::signIn(Exchange &exchange)
+{
+    const QCborMap in = co_await bodyMap(exchange);
+    const QString email = wire::text(in, "email");
+    const QString password = wire::text(in, "password");
+    const QString address = exchange.clientAddress();
+    const NewSession session = co_await m_blocking.run([&] { return m_accounts.signIn(email, password, address); });
+    co_await exchange.send(Answer::cbor(sessionMap(session)));
+}
 
-    server.Post("/v1/files", [this, signedIn](const Request &req, Response &res, const ContentReader &reader) {
-        const qint64 limit = m_config.uploadLimitBytes;
-        bool bodyRead = false;
-        answer(res, [&] {
-            checkAnnouncedLength(req, limit, QStringLiteral("The file is larger than the server accepts"));
-            const QString caller = signedIn(req);
-            std::unique_ptr<FileService::Writer> writer =
-                m_files.startUpload(caller, QString::fromStdString(req.get_param_value("folder")),
-                                    QString::fromStdString(req.get_param_value("name")),
-                                    QString::fromStdString(req.get_header_value("Content-Type")), limit);
-            std::exception_ptr failure;
-            qint64 received = 0;
-            bodyRead = true;
-            reader([&](const char *data, std::size_t size) {
-                received += qint64(size);
-                if (failure)
-                    return received <= limit; // read on to the end of the body, within reason
-                try {
-                    writer->append(data, size);
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-                return !failure || received <= limit;
-            });
-            if (failure)
-                std::rethrow_exception(failure);
-            const auto [file, token] = writer->finish();
-            QCborMap out = fileMap(file);
-            out.insert(QStringLiteral("address"), FileService::downloadPath(file.objectName, token));
-            sendMap(res, out);
-        });
-        // Refused before its body was read (no session, a bad folder): read it
-        // now, or the connection would take the rest of it for the next request.
-        if (!bodyRead && res.status != 413) {
-            qint64 skipped = 0;
-            reader([&skipped, limit](const char *, std::size_t size) {
-                skipped += qint64(size);
-                return skipped <= limit;
-            });
+HttpApi::Awaitable HttpApi::signInWithGoogle(Exchange &exchange)
+{
+    const QCborMap in = co_await bodyMap(exchange);
+    const QString accessToken = wire::text(in, "accessToken");
+    const QString address = exchange.clientAddress();
+    const NewSession session =
+        co_await m_blocking.run([&] { return m_accounts.signInWithGoogle(accessToken, address); });
+    co_await exchange.send(Answer::cbor(sessionMap(session)));
+}
+
+HttpApi::Awaitable HttpApi::signOut(Exchange &exchange)
+{
+    co_await exchange.body();
+    const QString token = exchange.bearerToken();
+    co_await m_blocking.run([&] { m_accounts.signOut(token); });
+    Answer answer = Answer::cbor(QCborMap());
+    co_await exchange.send(std::move(answer));
+}
+
+HttpApi::Awaitable HttpApi::session(Exchange &exchange)
+{
+    const QString caller = exchange.caller();
+    const AccountUser user = co_await m_blocking.run([&] { return m_accounts.user(caller); });
+    QCborMap out;
+    out.insert(QStringLiteral("user"), userMap(user));
+    co_await exchange.send(Answer::cbor(out));
+}
+
+HttpApi::Awaitable HttpApi::batch(Exchange &exchange)
+{
+    const QCborMap in = co_await bodyMap(exchange);
+    const QString caller = exchange.caller();
+    const ChangeOrigin origin{clientOrigin(exchange), sessionKey(exchange.bearerToken())};
+    const std::vector<DocumentOperation> operations = batchwire::parseOperations(in);
+    const QString batchId = batchwire::parseBatchId(in);
+    const std::vector<DocumentOutcome> outcomes =
+        co_await m_blocking.run([&] { return m_documents.runBatch(caller, origin, batchId, operations); });
+    co_await exchange.send(Answer::cbor(batchwire::resultsMap(outcomes)));
+}
+
+HttpApi::Awaitable HttpApi::list(Exchange &exchange)
+{
+    const QCborMap in = co_await bodyMap(exchange);
+    const QString caller = exchange.caller();
+    const QStringList collection = parseCollectionPath(wire::text(in, "collection"));
+    const PageRequest page = batchwire::parsePageRequest(in);
+    const auto docs = co_await m_blocking.run([&] { return m_documents.list(caller, collection, page); });
+    co_await exchange.send(Answer::cbor(documentsMap(docs, false)));
+}
+
+HttpApi::Awaitable HttpApi::query(Exchange &exchange)
+{
+    const QCborMap in = co_await bodyMap(exchange);
+    const QString caller = exchange.caller();
+    const QString order = wire::text(in, "order");
+    if (order != QLatin1String("asc") && order != QLatin1String("desc"))
+        throw ApiError::invalid(QStringLiteral("\"order\" must be \"asc\" or \"desc\""));
+    const QStringList collection = parseCollectionPath(wire::text(in, "collection"));
+    const QString key = wire::text(in, "key");
+    const bool descending = order == QLatin1String("desc");
+    const PageRequest page = batchwire::parsePageRequest(in);
+    const auto docs =
+        co_await m_blocking.run([&] { return m_documents.query(caller, collection, key, descending, page); });
+    co_await exchange.send(Answer::cbor(documentsMap(docs, false)));
+}
+
+HttpApi::Awaitable HttpApi::userProjects(Exchange &exchange)
+{
+    const QCborMap in = co_await bodyMap(exchange);
+    const QString caller = exchange.caller();
+    const QString uid = wire::text(in, "uid");
+    parseDocumentPath(QStringLiteral("users/") + uid);
+    const PageRequest page = batchwire::parsePageRequest(in);
+    const auto docs = co_await m_blocking.run([&] { return m_documents.userProjects(caller, uid, page); });
+    co_await exchange.send(Answer::cbor(documentsMap(docs, true)));
+}
+
+HttpApi::Awaitable HttpApi::events(Exchange &exchange)
+{
+    const QString caller = exchange.caller();
+    const QString token = exchange.bearerToken();
+    const QString client = clientOrigin(exchange);
+    const std::optional<qint64> after = resumePoint(exchange);
+    std::shared_ptr<EventStream> stream =
+        co_await m_blocking.run([&] { return m_events.subscribe(caller, token, client, after); });
+    co_await http::EventStreamWriter::run(exchange, m_events, std::move(stream));
+}
+
+HttpApi::Awaitable HttpApi::upload(Exchange &exchange)
+{
+    const QString caller = exchange.caller();
+    const QString folder = exchange.query("folder");
+    const QString name = exchange.query("name");
+    const QString contentType = QString::fromStdString(exchange.header("Content-Type"));
+    const qint64 announced = qint64(exchange.announcedLength().value_or(0));
+    std::unique_ptr<FileService::Writer> writer = co_await m_blocking.run(
+        [&] { return m_files.startUpload(caller, folder, name, contentType, announced); });
+    const WriterRelease release(m_blocking, writer);
+    // The body goes to the writer in pieces of a chunk, each on the blocking pool.
+    std::string pending;
+    qint64 received = 0;
+    while (true) {
+        std::string part = co_await exchange.bodyPart();
+        received += qint64(part.size());
+        const bool complete = part.empty();
+        pending += part;
+        if (pending.size() >= std::size_t(FileService::kChunkSize) || (complete && !pending.empty())) {
+            co_await m_blocking.run([&] { writer->append(pending.data(), pending.size()); });
+            pending.clear();
         }
-    });
-    server.Post("/v1/files/address", [this, body, signedIn](const Request &req, Response &res, const ContentReader &reader) {
-        answer(res, [&] {
-            const QCborMap in = body(req, reader);
-            const QString caller = signedIn(req);
-            const QString objectName = wire::text(in, "objectName");
-            const QString token = m_files.issueToken(caller, objectName);
-            sendMap(res, {{QStringLiteral("address"), FileService::downloadPath(objectName, token)}});
-        });
-    });
-    server.Post("/v1/files/metadata", [this, body, signedIn](const Request &req, Response &res, const ContentReader &reader) {
-        answer(res, [&] {
-            const QCborMap in = body(req, reader);
-            signedIn(req);
-            sendMap(res, fileMap(m_files.metadata(wire::text(in, "objectName"))));
-        });
-    });
-    server.Get(R"(/v1/files/(.+))", [this](const Request &req, Response &res) {
-        answer(res, [&] {
-            const QString objectName = QString::fromStdString(req.matches[1]);
-            const StoredFile file = m_files.openWithToken(objectName, QString::fromStdString(req.get_param_value("token")));
-            res.set_header("X-Content-Type-Options", "nosniff");
-            res.set_header("Cache-Control", "private, max-age=86400");
-            const std::string type = file.contentType.toStdString();
-            if (file.size == 0) {
-                res.set_content("", type);
-                return;
-            }
-            FileService *files = &m_files;
-            res.set_content_provider(std::size_t(file.size), type,
-                                     [files, objectName](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
-                                         try {
-                                             const QByteArray part = files->readPart(objectName, qint64(offset), qint64(length));
-                                             return !part.isEmpty() && sink.write(part.constData(), std::size_t(part.size()));
-                                         } catch (const std::exception &error) {
-                                             qWarning().noquote() << "download broke off:" << error.what();
-                                             return false;
-                                         }
-                                     });
-        });
-    });
+        if (complete)
+            break;
+    }
+    if (received != announced)
+        throw ApiError::invalid(QStringLiteral("The upload ended before all of its bytes arrived"));
+    const auto [file, token] = co_await m_blocking.run([&] { return writer->finish(); });
+    QCborMap out = fileMap(file);
+    out.insert(QStringLiteral("address"), FileService::downloadPath(file.objectName, token));
+    co_await exchange.send(Answer::cbor(out));
+}
+
+HttpApi::Awaitable HttpApi::fileAddress(Exchange &exchange)
+{
+    const QCborMap in = co_await bodyMap(exchange);
+    const QString caller = exchange.caller();
+    const QString objectName = wire::text(in, "objectName");
+    const QString token = co_await m_blocking.run([&] { return m_files.issueToken(caller, objectName); });
+    QCborMap out;
+    out.insert(QStringLiteral("address"), FileService::downloadPath(objectName, token));
+    co_await exchange.send(Answer::cbor(out));
+}
+
+HttpApi::Awaitable HttpApi::fileMetadata(Exchange &exchange)
+{
+    const QCborMap in = co_await bodyMap(exchange);
+    const QString objectName = wire::text(in, "objectName");
+    const StoredFile file = co_await m_blocking.run([&] { return m_files.metadata(objectName); });
+    co_await exchange.send(Answer::cbor(fileMap(file)));
+}
+
+HttpApi::Awaitable HttpApi::download(Exchange &exchange)
+{
+    const QString objectName = QString::fromStdString(exchange.path().substr(std::strlen(kDownloadPrefix)));
+    const QString token = exchange.query("token");
+    const StoredFile file = co_await m_blocking.run([&] { return m_files.openWithToken(objectName, token); });
+    const std::uint64_t size = std::uint64_t(file.size);
+
+    Answer head;
+    head.fields.set(bhttp::field::content_type,
+                    file.contentType.isEmpty() ? std::string("application/octet-stream") : file.contentType.toStdString());
+    head.fields.set("X-Content-Type-Options", "nosniff");
+    head.fields.set(bhttp::field::cache_control, "private, max-age=86400");
+    head.fields.set(bhttp::field::accept_ranges, "bytes");
+    http::ByteRange span{0, size == 0 ? 0 : size - 1};
+    const http::RangeRequest range = exchange.hasHeader("Range") ? http::RangeRequest::parse(exchange.header("Range"), size)
+                                                                 : http::RangeRequest{};
+    if (range.outcome == http::RangeRequest::Outcome::Unsatisfiable) {
+        head.status = bhttp::status::range_not_satisfiable;
+        head.fields.set(bhttp::field::content_range, "bytes */" + std::to_string(size));
+        co_await exchange.send(std::move(head));
+        co_return;
+    }
+    std::uint64_t length = size;
+    if (range.outcome == http::RangeRequest::Outcome::Part) {
+        span = range.range;
+        length = span.length();
+        head.status = bhttp::status::partial_content;
+        head.fields.set(bhttp::field::content_range, "bytes " + std::to_string(span.first) + '-'
+                                                          + std::to_string(span.last) + '/' + std::to_string(size));
+    }
+    head.fields.set(bhttp::field::content_length, std::to_string(length));
+    co_await exchange.sendHead(std::move(head));
+    // One chunk at a time from the database to the socket: memory stays flat
+    // whatever the file's size, and a slow reader holds no database connection.
+    std::uint64_t offset = span.first;
+    std::uint64_t left = length;
+    while (left > 0) {
+        const qint64 want = qint64(std::min<std::uint64_t>(left, std::uint64_t(FileService::kChunkSize)));
+        const QByteArray part =
+            co_await m_blocking.run([&] { return m_files.readPart(objectName, qint64(offset), want); });
+        if (part.isEmpty())
+            throw std::runtime_error("the stored file ended before its size");
+        co_await exchange.sendPart(part.constData(), std::size_t(part.size()));
+        offset += std::uint64_t(part.size());
+        left -= std::min<std::uint64_t>(left, std::uint64_t(part.size()));
+    }
 }
 
 } // namespace velmo::server

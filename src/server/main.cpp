@@ -1,6 +1,5 @@
 #include "account_service.h"
 #include "document_service.h"
-#include "elastic_task_queue.h"
 #include "event_hub.h"
 #include "file_service.h"
 #include "http_api.h"
@@ -8,23 +7,33 @@
 #include "schema.h"
 #include "server_config.h"
 
+#include "http/http_server.h"
+
+#include <QDebug>
 #include <QString>
 
-#include <httplib.h>
+#include <boost/asio/signal_set.hpp>
+
 #include <sodium.h>
+
+#include <sys/resource.h>
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
-#include <pthread.h>
-#include <sys/socket.h>
-#include <thread>
+#include <vector>
 
 using namespace velmo::server;
+namespace asio = boost::asio;
 
 namespace {
 
-constexpr int kListenBacklog = 1024;
+// Descriptors kept back from the connection limit: the database pool, the
+// event dispatcher, the listening socket, logs and libraries.
+constexpr rlim_t kReservedDescriptors = 128;
+// How often the periodic work runs.
+constexpr std::chrono::minutes kHousekeepingPeriod{10};
 
 const char *const kUsage = R"(Usage: velmo-server [--config FILE]
 
@@ -39,7 +48,7 @@ Options:
   --version       show the version and stop
 
 Settings:
-  [server]    listen, port (0 picks a free one), threads, allowPlainHttp
+  [server]    listen, port (0 picks a free one), threads, ioThreads, allowPlainHttp
   [tls]       certificate, key (PEM; HTTPS is served when both are given;
               plain HTTP is served on loopback only unless allowPlainHttp = true)
   [database]  connection (libpq connection string), poolSize
@@ -47,6 +56,8 @@ Settings:
   [limits]    uploadBytes, sessionHours
   [events]    maxStreams, maxStreamsPerUser, keepAliveSeconds,
               sessionCheckSeconds
+  [connections] maxTotal, maxPerAddress, headerSeconds, idleSeconds,
+              writeSeconds, bodyWindowSeconds, bodyWindowBytes, trustedProxies
 
 Once it listens, the server prints "listening on <address>:<port>" on one line.
 SIGINT and SIGTERM stop it.
@@ -56,6 +67,65 @@ int fail(const QString &message)
 {
     std::fprintf(stderr, "velmo-server: %s\n", message.toLocal8Bit().constData());
     return 1;
+}
+
+// Every connection holds a descriptor: the soft limit goes up to the hard one,
+// and the connection limit stays below it.
+int connectionCeiling(int configured)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return configured;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur == RLIM_INFINITY)
+        return configured;
+    const rlim_t room = limit.rlim_cur > kReservedDescriptors * 2 ? limit.rlim_cur - kReservedDescriptors : limit.rlim_cur / 2;
+    return int(std::min<rlim_t>(rlim_t(configured), room));
+}
+
+http::TransportSettings transportSettings(const ServerConfig &config)
+{
+    http::TransportSettings settings;
+    settings.ioThreads = config.ioThreads;
+    settings.blockingThreads = config.threads;
+    settings.maxQueued = config.threads * 16;
+    settings.maxConnections = connectionCeiling(config.maxConnections);
+    settings.maxConnectionsPerAddress = config.maxConnectionsPerAddress;
+    settings.headerTimeout = config.headerTimeout;
+    settings.idleTimeout = config.idleTimeout;
+    settings.writeTimeout = config.writeTimeout;
+    settings.bodyWindow = config.bodyWindow;
+    settings.bodyWindowBytes = std::uint64_t(config.bodyWindowBytes);
+    settings.trustedProxies = config.trustedProxies;
+    return settings;
+}
+
+// Periodic server work (purges, sweeps): each job runs on the blocking pool,
+// one after the other, every kHousekeepingPeriod; a failure is logged and the
+// next round tries again.
+struct HousekeepingJob {
+    const char *name;
+    std::function<void()> run;
+};
+
+asio::awaitable<void> housekeeping(http::BlockingPool &blocking, std::vector<HousekeepingJob> jobs)
+{
+    asio::steady_timer timer(co_await asio::this_coro::executor);
+    while (true) {
+        timer.expires_after(kHousekeepingPeriod);
+        co_await timer.async_wait(asio::use_awaitable);
+        for (const HousekeepingJob &job : jobs) {
+            try {
+                co_await blocking.run([&job] { job.run(); });
+            } catch (const std::exception &error) {
+                qWarning().noquote() << "housekeeping," << job.name << "failed:" << error.what();
+            }
+        }
+    }
 }
 
 } // namespace
@@ -92,14 +162,6 @@ int main(int argc, char **argv)
         return fail(*problem);
     if (sodium_init() < 0)
         return fail(QStringLiteral("the crypto library cannot start"));
-
-    // Signals are taken by one thread that stops the server; every other thread
-    // (the request pool included) inherits the blocked mask.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
     PgPool pool(config.databaseConnection.toStdString(), config.poolSize);
@@ -124,60 +186,40 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("cannot follow the change log: %1").arg(QString::fromUtf8(error.what()).trimmed()));
     }
 
-    std::unique_ptr<httplib::Server> server;
-    if (config.usesTls())
-        server = std::make_unique<httplib::SSLServer>(config.tlsCertificate.toLocal8Bit().constData(),
-                                                      config.tlsKey.toLocal8Bit().constData());
-    else
-        server = std::make_unique<httplib::Server>();
-    if (!server->is_valid())
-        return fail(QStringLiteral("cannot load the TLS certificate or key"));
-    const int threads = config.threads;
-    // threads serve ordinary requests; every open event stream adds one of its own.
-    server->new_task_queue = [threads] { return new ElasticTaskQueue(threads); };
-    server->set_payload_max_length(std::size_t(std::max(config.uploadLimitBytes, HttpApi::kMaxRequestBytes)));
-    server->set_read_timeout(30, 0);
-    server->set_write_timeout(30, 0);
-    server->set_keep_alive_timeout(5);
-    server->set_keep_alive_max_count(1000);
-    // Answers go out as soon as they are written: headers and body are separate
-    // writes, which Nagle's algorithm would hold back for the peer's delayed ACK.
-    server->set_tcp_nodelay(true);
-    // The library listens with a backlog of 5: desktops connecting at once would
-    // be dropped. Keep the listening socket to widen the backlog once bound.
-    int listening = -1;
-    server->set_socket_options([&listening](int socket) {
-        int yes = 1;
-        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-        listening = socket;
-    });
-    HttpApi api(config, pool, accounts, documents, files, events);
-    api.install(*server);
+    http::HttpServer server(transportSettings(config));
+    if (config.usesTls()) {
+        try {
+            server.useTls(config.tlsCertificate.toLocal8Bit().toStdString(), config.tlsKey.toLocal8Bit().toStdString());
+        } catch (const std::exception &) {
+            return fail(QStringLiteral("cannot load the TLS certificate or key"));
+        }
+    }
+    HttpApi api(config, pool, accounts, documents, files, events, server.blocking());
+    api.install(server.router());
 
     const std::string host = config.listenAddress.toStdString();
-    int port = config.port;
-    if (port == 0) {
-        port = server->bind_to_any_port(host);
-        if (port <= 0)
+    unsigned short port = 0;
+    try {
+        port = server.listen(host, static_cast<unsigned short>(config.port));
+    } catch (const std::exception &) {
+        if (config.port == 0)
             return fail(QStringLiteral("cannot listen on %1").arg(config.listenAddress));
-    } else if (!server->bind_to_port(host, port)) {
-        return fail(QStringLiteral("cannot listen on %1:%2").arg(config.listenAddress).arg(port));
+        return fail(QStringLiteral("cannot listen on %1:%2").arg(config.listenAddress).arg(config.port));
     }
-    if (listening >= 0)
-        ::listen(listening, kListenBacklog);
-    std::printf("listening on %s:%d\n", host.c_str(), port);
+    std::printf("listening on %s:%d\n", host.c_str(), int(port));
     std::fflush(stdout);
 
-    httplib::Server *running = server.get();
-    EventHub *hub = &events;
-    std::thread stopper([running, hub, stopSignals] {
-        int received = 0;
-        sigwait(&stopSignals, &received);
-        hub->stop(); // open streams end, so their threads can
-        running->stop();
+    // SIGINT and SIGTERM: open streams end, then the connections and the loop.
+    asio::signal_set stopSignals(server.context(), SIGINT, SIGTERM);
+    stopSignals.async_wait([&server, &events](const boost::system::error_code &error, int) {
+        if (error)
+            return;
+        events.stop();
+        server.stop();
     });
-    stopper.detach();
-    server->listen_after_bind();
+    std::vector<HousekeepingJob> jobs;
+    asio::co_spawn(server.context(), housekeeping(server.blocking(), std::move(jobs)), asio::detached);
+    server.run();
     events.stop();
     return 0;
 }

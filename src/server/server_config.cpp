@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QSettings>
 
 namespace velmo::server {
@@ -41,6 +42,7 @@ std::optional<QString> ServerConfig::load(const QString &path, ServerConfig &con
     config.listenAddress = text("server/listen", config.listenAddress);
     const auto port = number("server/port", config.port, 0, 65535);
     const auto threads = number("server/threads", config.threads, 1, 1024);
+    const auto ioThreads = number("server/ioThreads", config.ioThreads, 1, 64);
     const QString plain = text("server/allowPlainHttp", QStringLiteral("false")).toLower();
     config.allowPlainHttp = plain == QLatin1String("true") || plain == QLatin1String("yes") || plain == QLatin1String("1");
     config.tlsCertificate = text("tls/certificate", config.tlsCertificate);
@@ -72,8 +74,36 @@ std::optional<QString> ServerConfig::load(const QString &path, ServerConfig &con
                 .arg(setting.high);
         setting.value = *value;
     }
+    Ranged connections[] = {
+        {"connections/maxTotal", config.maxConnections, 1, 1000000},
+        {"connections/maxPerAddress", config.maxConnectionsPerAddress, 1, 1000000},
+        {"connections/headerSeconds", config.headerTimeout.count(), 1, 600},
+        {"connections/idleSeconds", config.idleTimeout.count(), 1, 3600},
+        {"connections/writeSeconds", config.writeTimeout.count(), 1, 600},
+        {"connections/bodyWindowSeconds", config.bodyWindow.count(), 1, 600},
+        {"connections/bodyWindowBytes", config.bodyWindowBytes, 1, qint64(1) << 30},
+    };
+    for (Ranged &setting : connections) {
+        const auto value = number(setting.key, setting.value, setting.low, setting.high);
+        if (!value)
+            return QStringLiteral("%1 must be a number from %2 to %3")
+                .arg(QLatin1String(setting.key))
+                .arg(setting.low)
+                .arg(setting.high);
+        setting.value = *value;
+    }
+    QList<QHostAddress> proxies;
+    const QString proxyList = text("connections/trustedProxies", QString());
+    for (const QString &entry : proxyList.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts)) {
+        const QHostAddress proxy(entry);
+        if (proxy.isNull())
+            return QStringLiteral("connections/trustedProxies: \"%1\" is not an IP address").arg(entry.left(64));
+        proxies.append(proxy);
+    }
     if (!port)
         return QStringLiteral("server/port must be a number from 0 to 65535");
+    if (!ioThreads)
+        return QStringLiteral("server/ioThreads must be a number from 1 to 64");
     if (!threads)
         return QStringLiteral("server/threads must be a number from 1 to 1024");
     if (!pool)
@@ -84,6 +114,15 @@ std::optional<QString> ServerConfig::load(const QString &path, ServerConfig &con
         return QStringLiteral("limits/sessionHours must be a positive number of hours");
     config.port = int(*port);
     config.threads = int(*threads);
+    config.ioThreads = int(*ioThreads);
+    config.maxConnections = int(connections[0].value);
+    config.maxConnectionsPerAddress = int(connections[1].value);
+    config.headerTimeout = std::chrono::seconds(connections[2].value);
+    config.idleTimeout = std::chrono::seconds(connections[3].value);
+    config.writeTimeout = std::chrono::seconds(connections[4].value);
+    config.bodyWindow = std::chrono::seconds(connections[5].value);
+    config.bodyWindowBytes = connections[6].value;
+    config.trustedProxies = proxies;
     config.poolSize = int(*pool);
     config.uploadLimitBytes = *upload;
     config.sessionLifetime = std::chrono::hours(*hours);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHostAddress>
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -10,12 +12,14 @@ namespace velmo::server {
 
 // The administrator's settings, read from an INI file (docs/velmo-server.conf.example):
 //
-//   [server]    listen (address), port (0: any free port), threads, allowPlainHttp
+//   [server]    listen (address), port (0: any free port), threads, ioThreads, allowPlainHttp
 //   [tls]       certificate, key (PEM files; HTTPS is served when both are set)
 //   [database]  connection (a libpq connection string), poolSize
 //   [google]    userInfoUrl
 //   [limits]    uploadBytes, sessionHours
 //   [events]    maxStreams, maxStreamsPerUser, keepAliveSeconds, sessionCheckSeconds
+//   [connections] maxTotal, maxPerAddress, headerSeconds, idleSeconds, writeSeconds,
+//               bodyWindowSeconds, bodyWindowBytes, trustedProxies
 struct ServerConfig {
     QString listenAddress = QStringLiteral("127.0.0.1");
     int port = 8470;
@@ -36,6 +40,21 @@ struct ServerConfig {
     int maxEventStreamsPerUser = 20;
     std::chrono::seconds eventKeepAlive{15};
     std::chrono::seconds eventSessionCheck{15};
+
+    // Connections: the I/O threads that carry them all; how many may be open
+    // in total and from one address; how long a request's head may take, how
+    // long a kept-alive connection may wait idle, how long one write may take;
+    // the slowest body accepted (bodyWindowBytes in every bodyWindow); and the
+    // proxies whose X-Forwarded-For names the client.
+    int ioThreads = 2;
+    int maxConnections = 10000;
+    int maxConnectionsPerAddress = 64;
+    std::chrono::seconds headerTimeout{10};
+    std::chrono::seconds idleTimeout{30};
+    std::chrono::seconds writeTimeout{30};
+    std::chrono::seconds bodyWindow{10};
+    qint64 bodyWindowBytes = 16 * 1024;
+    QList<QHostAddress> trustedProxies;
 
     bool usesTls() const { return !tlsCertificate.isEmpty() && !tlsKey.isEmpty(); }
     bool listensOnLoopback() const;
