@@ -1,7 +1,6 @@
 #include "access_rules.h"
 
 #include "api_error.h"
-#include "pg_connection.h"
 
 namespace velmo::server {
 
@@ -26,48 +25,48 @@ bool isOwn(const QString &caller, const QStringList &segments)
     return inUsers(segments) && segments.size() >= 2 && segments.at(1) == caller;
 }
 
-// users/{u}/departments/{d}/projects/{p}[/...]
-bool isInsideProjectCopy(const QStringList &segments)
+bool isUserDocument(const QStringList &segments)
 {
-    return segments.size() >= 6 && inUsers(segments) && segments.at(2) == QLatin1String("departments")
-        && segments.at(4) == QLatin1String("projects");
+    return inUsers(segments) && segments.size() == 2;
 }
 
 } // namespace
 
-bool holdsCopy(PgConnection &db, const QString &caller, const QString &departmentId, const QString &projectId)
+QString ProjectCopy::path() const
 {
-    const QString collection = QStringLiteral("users/%1/departments/%2/projects").arg(caller, departmentId);
-    const PgResult found = db.exec("SELECT 1 FROM documents WHERE collection = $1 AND id = $2",
-                                   PgParams().text(collection).text(projectId));
-    return found.rows() > 0;
+    return QStringLiteral("users/%1/departments/%2/projects/%3").arg(holder, department, project);
+}
+
+std::optional<ProjectCopy> copyOf(const QStringList &segments)
+{
+    if (segments.size() < 6 || !inUsers(segments) || segments.at(2) != QLatin1String("departments")
+        || segments.at(4) != QLatin1String("projects"))
+        return std::nullopt;
+    return ProjectCopy{segments.at(1), segments.at(3), segments.at(5)};
 }
 
 void checkRead(const QString &caller, const QStringList &documentSegments)
 {
-    if (isOwn(caller, documentSegments))
-        return;
-    if (inUsers(documentSegments) && documentSegments.size() == 2)
-        return; // a user document
-    refuse(documentSegments);
-}
-
-void checkWrite(const QString &caller, const QStringList &documentSegments, const HoldsCopy &holds)
-{
-    if (isOwn(caller, documentSegments))
-        return;
-    if (isInsideProjectCopy(documentSegments) && holds(documentSegments.at(3), documentSegments.at(5)))
+    if (isOwn(caller, documentSegments) || isUserDocument(documentSegments))
         return;
     refuse(documentSegments);
 }
 
-void checkExists(const QString &caller, const QStringList &documentSegments, const HoldsCopy &holds)
+void checkWrite(const QString &caller, const QStringList &documentSegments, const RightIn &rightIn)
 {
     if (isOwn(caller, documentSegments))
         return;
-    if (inUsers(documentSegments) && documentSegments.size() == 2)
-        return; // a user document
-    checkWrite(caller, documentSegments, holds);
+    const std::optional<ProjectCopy> copy = copyOf(documentSegments);
+    if (copy && rightIn(*copy) != CopyRight::None)
+        return;
+    refuse(documentSegments);
+}
+
+void checkExists(const QString &caller, const QStringList &documentSegments, const RightIn &rightIn)
+{
+    if (isUserDocument(documentSegments))
+        return;
+    checkWrite(caller, documentSegments, rightIn);
 }
 
 void checkList(const QString &caller, const QStringList &collectionSegments)
@@ -79,14 +78,14 @@ void checkList(const QString &caller, const QStringList &collectionSegments)
     refuse(collectionSegments);
 }
 
-Listing checkListing(const QString &caller, const QStringList &collectionSegments, const HoldsCopy &holds)
+Listing checkListing(const QString &caller, const QStringList &collectionSegments, const RightIn &rightIn)
 {
     const bool readable = (collectionSegments.size() == 1 && collectionSegments.first() == kUsers)
         || isOwn(caller, collectionSegments);
     if (readable)
         return Listing::Documents;
-    if (collectionSegments.size() == 7 && isInsideProjectCopy(collectionSegments)
-        && holds(collectionSegments.at(3), collectionSegments.at(5)))
+    const std::optional<ProjectCopy> copy = copyOf(collectionSegments);
+    if (collectionSegments.size() == 7 && copy && rightIn(*copy) == CopyRight::Member)
         return Listing::IdsOnly;
     refuse(collectionSegments);
 }

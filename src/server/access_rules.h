@@ -4,10 +4,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+#include <tuple>
 
 namespace velmo::server {
-
-class PgConnection;
 
 // Who may touch which part of the document tree. Every caller is a signed-in
 // account (the request was refused before otherwise).
@@ -15,26 +15,54 @@ class PgConnection;
 // - A user reads and writes everything in their own tree (users/{caller}/...).
 // - Every user document (users/{uid}) and the "users" collection are readable
 //   by every signed-in user: the member pickers list them.
-// - A user creates, updates and deletes inside another user's copy of project p
-//   (users/{u}/departments/{d}/projects/{p} and below) only while holding a copy
-//   of p themselves (users/{caller}/departments/{d}/projects/{p} exists): the
-//   fan-out of a member's changes. With the same right a member may ask whether
-//   a document exists there (the fan-out checks each copy before it writes;
-//   an update answers as much), never read it. A removed member's copy is gone,
-//   and with it the right.
+// - A project copy is users/{u}/departments/{d}/projects/{p} with everything
+//   below it; its "members" sub-collection lists every member of the project
+//   (members/{uid}), its holder included. Membership is decided by the copy
+//   being written to, never by anything in the caller's own tree:
+//     * Member: the copy lists the caller. The caller creates, updates and
+//       deletes anything in it (the fan-out of a member's changes), asks
+//       whether a document exists there (never reads it), and lists the ids of
+//       a sub-collection (to clear the copy of a member they remove).
+//     * NewCopy: the copy lists nobody (it does not exist yet, or it is being
+//       built), its holder is an account, and the caller's own copy of the same
+//       project exists and lists both the caller and the holder: the caller
+//       builds a new member's copy. Nothing is listed this way.
+//     * None: everything else. A removed member is no longer listed, and stays
+//       out whatever they write into their own tree.
 // - Nothing else of another user's tree is readable or writable, nor anything
 //   outside "users".
 //
 // Refusals throw ApiError(403).
 namespace access {
 
-// Whether the caller holds a copy of project projectId under departmentId.
-using HoldsCopy = std::function<bool(const QString &departmentId, const QString &projectId)>;
+// One user's copy of one project.
+struct ProjectCopy {
+    QString holder;
+    QString department;
+    QString project;
+
+    // users/{holder}/departments/{department}/projects/{project}
+    QString path() const;
+    // The same project's copy held by another user.
+    ProjectCopy heldBy(const QString &uid) const { return {uid, department, project}; }
+    bool operator==(const ProjectCopy &) const = default;
+    bool operator<(const ProjectCopy &other) const
+    {
+        return std::tie(holder, department, project) < std::tie(other.holder, other.department, other.project);
+    }
+};
+
+// The copy a document or collection path lies in, when it lies in one.
+std::optional<ProjectCopy> copyOf(const QStringList &segments);
+
+enum class CopyRight { None, Member, NewCopy };
+// What the caller may do in another user's copy (see above).
+using RightIn = std::function<CopyRight(const ProjectCopy &copy)>;
 
 void checkRead(const QString &caller, const QStringList &documentSegments);
-void checkWrite(const QString &caller, const QStringList &documentSegments, const HoldsCopy &holdsCopy);
+void checkWrite(const QString &caller, const QStringList &documentSegments, const RightIn &rightIn);
 // Whether the document exists: who may read it, or write it.
-void checkExists(const QString &caller, const QStringList &documentSegments, const HoldsCopy &holdsCopy);
+void checkExists(const QString &caller, const QStringList &documentSegments, const RightIn &rightIn);
 void checkList(const QString &caller, const QStringList &collectionSegments);
 
 // What a listing shows the caller.
@@ -42,14 +70,11 @@ enum class Listing {
     Documents, // the documents: the caller may read the collection (checkList)
     IdsOnly,   // only their ids: see checkListing
 };
-// Like checkList, and also lets a member list a sub-collection of another
-// member's copy of a project the caller holds (tasks, notes, ...), ids only:
-// the documents the caller may delete there (removing a member clears their
-// copy), never what they hold.
-Listing checkListing(const QString &caller, const QStringList &collectionSegments, const HoldsCopy &holdsCopy);
-
-// Looks it up: users/{caller}/departments/{departmentId}/projects/{projectId} exists.
-bool holdsCopy(PgConnection &db, const QString &caller, const QString &departmentId, const QString &projectId);
+// Like checkList, and also lets a member list a sub-collection of another copy
+// that lists them (tasks, notes, members, ...), ids only: the documents the
+// caller may delete there (removing a member clears their copy), never what
+// they hold.
+Listing checkListing(const QString &caller, const QStringList &collectionSegments, const RightIn &rightIn);
 
 } // namespace access
 

@@ -4,6 +4,7 @@
 #include "change_log.h"
 #include "document_paths.h"
 #include "pg_connection.h"
+#include "pg_text_array.h"
 
 #include "values/cbor_codec.h"
 #include "values/ids.h"
@@ -20,25 +21,6 @@ using Kind = DocumentOperation::Kind;
 
 // Rows per write statement (four parameters each).
 constexpr int kRowsPerStatement = 1000;
-
-// A PostgreSQL array literal of texts: every element quoted, quotes and
-// backslashes escaped.
-QByteArray textArray(const QStringList &items)
-{
-    QByteArray out = "{";
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (i > 0)
-            out += ',';
-        out += '"';
-        for (char c : items.at(i).toUtf8()) {
-            if (c == '"' || c == '\\')
-                out += '\\';
-            out += c;
-        }
-        out += '"';
-    }
-    return out + '}';
-}
 
 QString pathText(const QStringList &segments)
 {
@@ -69,8 +51,28 @@ QByteArray encodeChecked(const QVariantMap &data)
     }
 }
 
-const char *const kLockPaths = "SELECT pg_advisory_xact_lock(hashtextextended(p, 0)) "
-                               "FROM (SELECT p FROM unnest($1::text[]) AS p ORDER BY p) AS sorted";
+// Named locks in name order (no two batches wait for each other in a circle):
+// $1 the names, $2 whether each is taken exclusively.
+const char *const kLock = "SELECT CASE WHEN s.x THEN pg_advisory_xact_lock(hashtextextended(s.k, 0)) "
+                          "ELSE pg_advisory_xact_lock_shared(hashtextextended(s.k, 0)) END "
+                          "FROM (SELECT k, x FROM unnest($1::text[], $2::bool[]) AS u(k, x) ORDER BY k) AS s";
+
+// Whether a write there changes who the copy lists: its project document, or a member entry.
+bool changesMembers(const QStringList &segments)
+{
+    return segments.size() == 6 || (segments.size() == 8 && segments.at(6) == QLatin1String("members"));
+}
+
+bool storable(const QStringList &segments)
+{
+    try {
+        checkStorablePath(segments);
+        return true;
+    } catch (const ApiError &) {
+        return false;
+    }
+}
+
 const char *const kSelectLocked =
     "SELECT d.collection, d.id, d.data FROM documents d "
     "JOIN unnest($1::text[], $2::text[]) AS k(c, i) ON d.collection = k.c COLLATE \"C\" AND d.id = k.i COLLATE \"C\" "
@@ -86,6 +88,7 @@ const char *const kDeleteMany =
 
 std::vector<DocumentOutcome> DocumentBatch::run(const std::vector<DocumentOperation> &operations)
 {
+    lock(operations);
     prefetch(operations);
     std::vector<DocumentOutcome> outcomes;
     outcomes.reserve(operations.size());
@@ -102,24 +105,50 @@ std::vector<DocumentOutcome> DocumentBatch::run(const std::vector<DocumentOperat
     return outcomes;
 }
 
+void DocumentBatch::lock(const std::vector<DocumentOperation> &operations)
+{
+    std::map<QString, bool> locks; // name -> exclusive
+    std::set<access::ProjectCopy> foreign;
+    const auto take = [&locks](const QString &name, bool exclusive) { locks[name] = locks[name] || exclusive; };
+    for (const DocumentOperation &op : operations) {
+        if (writes(op.kind))
+            take(pathText(op.segments), true); // (an added document has a new id: nobody else can touch it)
+        const std::optional<access::ProjectCopy> copy = access::copyOf(op.segments);
+        if (!copy || op.kind == Kind::Read)
+            continue;
+        if (writes(op.kind) && changesMembers(op.segments))
+            take(CopyMembership::lockName(*copy), true);
+        if (copy->holder != m_caller) {
+            take(CopyMembership::lockName(*copy), false);
+            take(CopyMembership::lockName(copy->heldBy(m_caller)), false); // a new member's copy depends on it
+            foreign.insert(*copy);
+        }
+    }
+    if (!locks.empty()) {
+        QStringList names;
+        QByteArray exclusive = "{";
+        for (const auto &[name, alone] : locks) {
+            exclusive += QByteArray(names.isEmpty() ? "" : ",") + (alone ? "t" : "f");
+            names.append(name);
+        }
+        m_db.exec(kLock, PgParams().text(pgTextArray(names)).text(exclusive + '}'));
+    }
+    m_membership.load(foreign);
+}
+
 void DocumentBatch::prefetch(const std::vector<DocumentOperation> &operations)
 {
-    std::set<QString> locked;
     std::set<QString> patched;
     std::set<QString> read;
     for (const DocumentOperation &op : operations) {
-        if (op.kind == Kind::Add)
-            continue; // a new id: nobody else can touch it
+        if (op.kind == Kind::Add || !storable(op.segments))
+            continue; // a path too long to key fails on its own when it runs
         const QString path = pathText(op.segments);
-        if (writes(op.kind))
-            locked.insert(path);
         if (patches(op.kind))
             patched.insert(path);
         else if (op.kind == Kind::Read || op.kind == Kind::Exists)
             read.insert(path);
     }
-    if (!locked.empty())
-        m_db.exec(kLockPaths, PgParams().text(textArray(QStringList(locked.begin(), locked.end()))));
     const auto load = [this](const std::set<QString> &paths, const char *sql) {
         if (paths.empty())
             return;
@@ -131,7 +160,7 @@ void DocumentBatch::prefetch(const std::vector<DocumentOperation> &operations)
             ids.append(key.id);
             m_working.emplace(path, Entry{}); // absent unless a row comes back
         }
-        const PgResult rows = m_db.exec(sql, PgParams().text(textArray(collections)).text(textArray(ids)));
+        const PgResult rows = m_db.exec(sql, PgParams().text(pgTextArray(collections)).text(pgTextArray(ids)));
         for (int r = 0; r < rows.rows(); ++r) {
             Entry &found = m_working[rows.text(r, 0) + QLatin1Char('/') + rows.text(r, 1)];
             found.exists = true;
@@ -165,29 +194,9 @@ DocumentBatch::Entry &DocumentBatch::entry(const QStringList &segments)
     return m_working.emplace(path, loaded).first->second;
 }
 
-bool DocumentBatch::holdsCopy(const QString &departmentId, const QString &projectId)
-{
-    // The batch's own changes to the caller's copies count first.
-    const QString ownCopy = QStringLiteral("users/%1/departments/%2/projects/%3").arg(m_caller, departmentId, projectId);
-    if (const auto changed = m_working.find(ownCopy); changed != m_working.end())
-        return changed->second.exists;
-    const QString cacheKey = departmentId + QLatin1Char('/') + projectId;
-    if (const auto known = m_holdings.find(cacheKey); known != m_holdings.end())
-        return known->second;
-    const bool holds = access::holdsCopy(m_db, m_caller, departmentId, projectId);
-    m_holdings.emplace(cacheKey, holds);
-    return holds;
-}
-
-void DocumentBatch::checkWrite(const QStringList &segments)
-{
-    access::checkWrite(m_caller, segments, [this](const QString &departmentId, const QString &projectId) {
-        return holdsCopy(departmentId, projectId);
-    });
-}
-
 DocumentOutcome DocumentBatch::apply(const DocumentOperation &op)
 {
+    const access::RightIn rights = m_membership.lookup();
     DocumentOutcome out;
     switch (op.kind) {
     case Kind::Read:
@@ -195,9 +204,7 @@ DocumentOutcome DocumentBatch::apply(const DocumentOperation &op)
         if (op.kind == Kind::Read)
             access::checkRead(m_caller, op.segments);
         else
-            access::checkExists(m_caller, op.segments, [this](const QString &departmentId, const QString &projectId) {
-                return holdsCopy(departmentId, projectId);
-            });
+            access::checkExists(m_caller, op.segments, rights);
         const Entry &found = entry(op.segments);
         out.exists = found.exists;
         if (found.exists && op.kind == Kind::Read)
@@ -205,12 +212,14 @@ DocumentOutcome DocumentBatch::apply(const DocumentOperation &op)
         return out;
     }
     case Kind::Replace:
-        checkWrite(op.segments);
+        access::checkWrite(m_caller, op.segments, rights);
+        checkStorablePath(op.segments);
         m_working[pathText(op.segments)] = Entry{true, op.encoded, true};
         return out;
     case Kind::Update:
     case Kind::Merge: {
-        checkWrite(op.segments);
+        access::checkWrite(m_caller, op.segments, rights);
+        checkStorablePath(op.segments);
         Entry &target = entry(op.segments);
         if (!target.exists && op.kind == Kind::Update)
             throw ApiError::notFound(QStringLiteral("No document at %1").arg(pathText(op.segments).left(200)));
@@ -221,16 +230,19 @@ DocumentOutcome DocumentBatch::apply(const DocumentOperation &op)
         return out;
     }
     case Kind::Remove:
-        checkWrite(op.segments);
+        access::checkWrite(m_caller, op.segments, rights);
+        checkStorablePath(op.segments);
         m_working[pathText(op.segments)] = Entry{false, QByteArray(), true};
         return out;
     case Kind::Add: {
         // The new document's path decides, as for every other write.
-        checkWrite(op.segments + QStringList{QStringLiteral("new")});
         QString id = generateId();
         while (m_working.count(pathText(op.segments) + QLatin1Char('/') + id))
             id = generateId();
-        m_working[pathText(op.segments) + QLatin1Char('/') + id] = Entry{true, op.encoded, true};
+        const QStringList segments = op.segments + QStringList{id};
+        access::checkWrite(m_caller, segments, rights);
+        checkStorablePath(segments);
+        m_working[pathText(segments)] = Entry{true, op.encoded, true};
         out.id = id;
         return out;
     }
@@ -258,7 +270,7 @@ void DocumentBatch::flush()
     std::vector<ChangeEvent> changes;
     if (!removedIds.isEmpty()) {
         const PgResult gone =
-            m_db.exec(kDeleteMany, PgParams().text(textArray(removedCollections)).text(textArray(removedIds)));
+            m_db.exec(kDeleteMany, PgParams().text(pgTextArray(removedCollections)).text(pgTextArray(removedIds)));
         for (int r = 0; r < gone.rows(); ++r) {
             const QString path = gone.text(r, 0) + QLatin1Char('/') + gone.text(r, 1);
             changes.push_back({0, ownerOf(segmentsOf(path)), path, true, {}, {}});

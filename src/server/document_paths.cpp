@@ -42,6 +42,19 @@ QString ownerOf(const QStringList &segments)
     return segments.size() >= 2 && segments.first() == QLatin1String("users") ? segments.at(1) : QString();
 }
 
+void checkStorablePath(const QStringList &documentSegments)
+{
+    qsizetype total = documentSegments.size() - 1; // the slashes
+    for (const QString &segment : documentSegments) {
+        const qsizetype bytes = segment.toUtf8().size();
+        if (bytes > kMaxSegmentBytes)
+            throw ApiError::invalid(QStringLiteral("A path segment is longer than %1 bytes").arg(kMaxSegmentBytes));
+        total += bytes;
+    }
+    if (total > kMaxPathBytes)
+        throw ApiError::invalid(QStringLiteral("The path is longer than %1 bytes").arg(kMaxPathBytes));
+}
+
 RowKey rowKey(const QStringList &documentSegments)
 {
     return {documentSegments.mid(0, documentSegments.size() - 1).join(QLatin1Char('/')), documentSegments.last(),

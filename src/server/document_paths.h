@@ -19,6 +19,14 @@ struct RowKey {
 };
 
 RowKey rowKey(const QStringList &documentSegments);
+
+// The database keys a document by (collection, id) in a btree whose entries
+// hold at most about 2.7 KB; a stored path stays well below that in UTF-8
+// bytes, whatever its length in characters: at most kMaxSegmentBytes per
+// segment and kMaxPathBytes in all. Throws ApiError(400) beyond.
+inline constexpr qsizetype kMaxSegmentBytes = 512;
+inline constexpr qsizetype kMaxPathBytes = 1024;
+void checkStorablePath(const QStringList &documentSegments);
 QString ownerOf(const QStringList &segments);
 
 } // namespace velmo::server

@@ -2,6 +2,7 @@
 
 #include "account_service.h"
 #include "api_error.h"
+#include "batch_wire.h"
 #include "change_event.h"
 #include "document_paths.h"
 #include "document_service.h"
@@ -45,87 +46,17 @@ QCborMap sessionMap(const NewSession &session)
     return {{QStringLiteral("token"), session.token}, {QStringLiteral("user"), userMap(session.user)}};
 }
 
-QCborMap documentsMap(const std::vector<StoredDocument> &docs, bool withPaths)
+QCborMap documentsMap(const DocumentPage &page, bool withPaths)
 {
     QCborArray rows;
-    for (const StoredDocument &doc : docs) {
+    for (const StoredDocument &doc : page.documents) {
         const QString name = withPaths ? doc.collection + QLatin1Char('/') + doc.id : doc.id;
         rows.append(QCborArray{name, doc.data});
     }
-    return {{QStringLiteral("documents"), rows}};
-}
-
-using Kind = DocumentOperation::Kind;
-
-Kind operationKind(const QString &name)
-{
-    static const std::pair<const char *, Kind> kNames[] = {
-        {"read", Kind::Read},     {"exists", Kind::Exists}, {"replace", Kind::Replace}, {"update", Kind::Update},
-        {"merge", Kind::Merge},   {"remove", Kind::Remove}, {"add", Kind::Add},
-    };
-    for (const auto &[text, kind] : kNames) {
-        if (name == QLatin1String(text))
-            return kind;
-    }
-    throw ApiError::invalid(QStringLiteral("Unknown operation \"%1\"").arg(name.left(32)));
-}
-
-bool carriesData(Kind kind)
-{
-    return kind == Kind::Replace || kind == Kind::Update || kind == Kind::Merge || kind == Kind::Add;
-}
-
-// The whole batch is checked before any of it runs: one malformed operation
-// refuses the request and nothing is stored.
-std::vector<DocumentOperation> parseOperations(const QCborMap &body)
-{
-    const QCborArray items = wire::array(body, "operations");
-    if (items.isEmpty())
-        throw ApiError::invalid(QStringLiteral("No operations"));
-    if (items.size() > HttpApi::kMaxOperations)
-        throw ApiError::tooLarge(QStringLiteral("Too many operations in one request"));
-    std::vector<DocumentOperation> out;
-    out.reserve(std::size_t(items.size()));
-    for (const QCborValue &item : items) {
-        if (!item.isMap())
-            throw ApiError::invalid(QStringLiteral("Every operation must be a map"));
-        const QCborMap map = item.toMap();
-        DocumentOperation op;
-        op.kind = operationKind(wire::text(map, "op"));
-        const QString path = wire::text(map, "path");
-        op.segments = op.kind == Kind::Add ? parseCollectionPath(path) : parseDocumentPath(path);
-        if (carriesData(op.kind)) {
-            const QByteArray bytes = wire::bytes(map, "data");
-            if (bytes.size() > HttpApi::kMaxDocumentBytes)
-                throw ApiError::tooLarge(QStringLiteral("A document is larger than %1 bytes").arg(HttpApi::kMaxDocumentBytes));
-            const std::optional<QVariantMap> data = cbor::decodeStrict(bytes);
-            if (!data)
-                throw ApiError::invalid(QStringLiteral("\"data\" must hold one CBOR map, with no key twice"));
-            op.data = *data;
-            try {
-                op.encoded = cbor::encode(op.data);
-            } catch (const PlatformError &error) {
-                throw ApiError::from(error);
-            }
-        }
-        out.push_back(std::move(op));
-    }
+    QCborMap out{{QStringLiteral("documents"), rows}};
+    if (!page.next.isEmpty())
+        out.insert(QStringLiteral("next"), page.next);
     return out;
-}
-
-QCborMap outcomeMap(const DocumentOutcome &outcome)
-{
-    if (outcome.error) {
-        QCborMap failed = errorMap(*outcome.error);
-        failed.insert(QStringLiteral("status"), outcome.error->status());
-        return failed;
-    }
-    QCborMap ok{{QStringLiteral("exists"), outcome.exists}};
-    if (!outcome.data.isNull())
-        ok.insert(QStringLiteral("data"), outcome.data);
-    if (!outcome.id.isEmpty())
-        ok.insert(QStringLiteral("id"), outcome.id);
-    return ok;
 }
 
 // The requesting desktop's id: printable ASCII without spaces, or "" when absent.
@@ -307,15 +238,11 @@ HttpApi::Awaitable HttpApi::batch(Exchange &exchange)
     const QCborMap in = co_await bodyMap(exchange);
     const QString caller = exchange.caller();
     const ChangeOrigin origin{clientOrigin(exchange), sessionKey(exchange.bearerToken())};
-    const std::vector<DocumentOperation> operations = parseOperations(in);
+    const std::vector<DocumentOperation> operations = batchwire::parseOperations(in);
+    const QString batchId = batchwire::parseBatchId(in);
     const std::vector<DocumentOutcome> outcomes =
-        co_await m_blocking.run([&] { return m_documents.runBatch(caller, origin, QString(), operations); });
-    QCborArray results;
-    for (const DocumentOutcome &outcome : outcomes)
-        results.append(outcomeMap(outcome));
-    QCborMap out;
-    out.insert(QStringLiteral("results"), results);
-    co_await exchange.send(Answer::cbor(out));
+        co_await m_blocking.run([&] { return m_documents.runBatch(caller, origin, batchId, operations); });
+    co_await exchange.send(Answer::cbor(batchwire::resultsMap(outcomes)));
 }
 
 HttpApi::Awaitable HttpApi::list(Exchange &exchange)
@@ -323,7 +250,8 @@ HttpApi::Awaitable HttpApi::list(Exchange &exchange)
     const QCborMap in = co_await bodyMap(exchange);
     const QString caller = exchange.caller();
     const QStringList collection = parseCollectionPath(wire::text(in, "collection"));
-    const auto docs = co_await m_blocking.run([&] { return m_documents.list(caller, collection); });
+    const PageRequest page = batchwire::parsePageRequest(in);
+    const auto docs = co_await m_blocking.run([&] { return m_documents.list(caller, collection, page); });
     co_await exchange.send(Answer::cbor(documentsMap(docs, false)));
 }
 
@@ -337,7 +265,9 @@ HttpApi::Awaitable HttpApi::query(Exchange &exchange)
     const QStringList collection = parseCollectionPath(wire::text(in, "collection"));
     const QString key = wire::text(in, "key");
     const bool descending = order == QLatin1String("desc");
-    const auto docs = co_await m_blocking.run([&] { return m_documents.query(caller, collection, key, descending); });
+    const PageRequest page = batchwire::parsePageRequest(in);
+    const auto docs =
+        co_await m_blocking.run([&] { return m_documents.query(caller, collection, key, descending, page); });
     co_await exchange.send(Answer::cbor(documentsMap(docs, false)));
 }
 
@@ -347,7 +277,8 @@ HttpApi::Awaitable HttpApi::userProjects(Exchange &exchange)
     const QString caller = exchange.caller();
     const QString uid = wire::text(in, "uid");
     parseDocumentPath(QStringLiteral("users/") + uid);
-    const auto docs = co_await m_blocking.run([&] { return m_documents.userProjects(caller, uid); });
+    const PageRequest page = batchwire::parsePageRequest(in);
+    const auto docs = co_await m_blocking.run([&] { return m_documents.userProjects(caller, uid, page); });
     co_await exchange.send(Answer::cbor(documentsMap(docs, true)));
 }
 

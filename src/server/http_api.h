@@ -26,10 +26,10 @@ class Router;
 //   POST /v1/auth/google               {accessToken}            -> {token, user}
 //   POST /v1/auth/sign-out             (session)                -> {}
 //   GET  /v1/auth/session              (session)                -> {user}
-//   POST /v1/documents/batch           {operations: [{op, path, data?}]} -> {results: [...]}
-//   POST /v1/documents/list            {collection}             -> {documents: [[id, data]]}
-//   POST /v1/documents/query           {collection, key, order} -> {documents: [[id, data]]}
-//   POST /v1/documents/user-projects   {uid}                    -> {documents: [[path, data]]}
+//   POST /v1/documents/batch           {operations: [{op, path, data?}], batchId?} -> {results: [...]}
+//   POST /v1/documents/list            {collection, pageBytes?, after?}           -> {documents: [[id, data]], next?}
+//   POST /v1/documents/query           {collection, key, order, pageBytes?, after?} -> {documents: [[id, data]], next?}
+//   POST /v1/documents/user-projects   {uid, pageBytes?, after?}                  -> {documents: [[path, data]], next?}
 //   POST /v1/files?folder=F&name=N     the file's bytes         -> {objectName, address, size, contentType}
 //   POST /v1/files/address             {objectName}             -> {address}
 //   POST /v1/files/metadata            {objectName}             -> {size, contentType}
@@ -38,6 +38,7 @@ class Router;
 //                                      events, for as long as the connection lives;
 //                                      Last-Event-ID (or after) resumes after a change
 //
+// The batch and listing fields are described in batch_wire.h.
 // A batch's changes carry the "X-Velmo-Client" header of its request (the
 // desktop's id) as their origin.
 //

@@ -108,6 +108,19 @@ CREATE INDEX attempt_throttle_last_attempt ON attempt_throttle (last_attempt_at)
 DROP TABLE sign_in_failures;
 CREATE INDEX sessions_expires_at ON sessions (expires_at);
 )sql",
+    // The batches applied, by caller and the desktop's batch id, with the outcome
+    // they were answered with: a repeat gets it back instead of a second
+    // application. Kept as long as the change log keeps its rows.
+    R"sql(
+CREATE TABLE applied_batches (
+    caller text COLLATE "C" NOT NULL,
+    batch_id text COLLATE "C" NOT NULL,
+    outcome bytea NOT NULL,
+    applied_at timestamptz NOT NULL DEFAULT now(),
+    PRIMARY KEY (caller, batch_id)
+);
+CREATE INDEX applied_batches_applied_at ON applied_batches (applied_at);
+)sql",
 };
 
 // Any number; only this server takes it.

@@ -69,16 +69,44 @@ TEST_F(Batches, ConcurrentMergesCreatingOneDocumentKeepEveryKey)
     }
 }
 
-// A fan-out that removes the caller's own copy first loses the right to write
-// the others' copies within the same batch.
-TEST_F(Batches, RightsFollowTheBatchsOwnChanges)
+// A path the parser takes (in characters) but the database cannot key (in
+// bytes) fails alone, with 400, and the rest of its batch commits.
+struct LongPath {
+    const char *name;
+    QString collectionSegment; // under alice's project copy
+    QString id;
+};
+
+class LongPaths : public Batches, public ::testing::WithParamInterface<LongPath> {};
+
+TEST_P(LongPaths, FailAloneAndTheRestCommits)
 {
-    auto store = desktop("bob").store;
-    auto leave = store->remove(projectOf("bob"));
-    auto write = store->update(task("alice", "t1"), v("late", 1));
-    test::runTask(std::move(leave));
-    EXPECT_THROW(test::runTask(std::move(write)), PlatformError);
-    EXPECT_FALSE(test::runTask(desktop("alice").store->read(task("alice", "t1"))).data.contains(QStringLiteral("late")));
+    auto store = desktop("alice").store;
+    const CollectionPath collection = projectOf("alice").collection(GetParam().collectionSegment);
+    auto harmless = store->merge(task("alice", "t1"), v("kept", 1));
+    auto tooLong = GetParam().id.isEmpty() ? store->add(collection, v("x", 1))
+                                           : [](auto s, DocumentPath path) -> QCoro::Task<QString> {
+                                                 co_await s->replace(path, {{QStringLiteral("x"), 1}});
+                                                 co_return QString();
+                                             }(store, collection.document(GetParam().id));
+    try {
+        test::runTask(std::move(tooLong));
+        ADD_FAILURE() << "a path too long to store was stored";
+    } catch (const PlatformError &e) {
+        EXPECT_EQ(e.kind(), PlatformError::Kind::Invalid) << e.what();
+    }
+    test::runTask(std::move(harmless));
+    EXPECT_EQ(test::runTask(store->read(task("alice", "t1"))).value(QStringLiteral("kept")).toLongLong(), 1);
 }
+
+const QString kCjk1400 = QString(1400, QChar(0x5B57)); // 4,200 bytes of UTF-8
+const QString kCjk170 = QString(170, QChar(0x5B57));   // 510 bytes: a segment short enough
+
+INSTANTIATE_TEST_SUITE_P(
+    Server, LongPaths,
+    ::testing::Values(LongPath{"IdOf1400CjkCharacters", QStringLiteral("tasks"), kCjk1400},
+                      LongPath{"SegmentsEachShortEnoughButTogetherTooLong", kCjk170, kCjk170},
+                      LongPath{"AddIntoACollectionTooLongToKey", kCjk1400.left(400), QString()}),
+    [](const ::testing::TestParamInfo<LongPath> &info) { return std::string(info.param.name); });
 
 } // namespace

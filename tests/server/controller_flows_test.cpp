@@ -262,6 +262,50 @@ TEST_F(TwoDesktopsOnOneServer, ARemovedMembersWriteIsRefusedAndShownAsTheUsualFa
 
     // Nothing changed in Ann's copy.
     EXPECT_EQ(statusSeenBy(ann), TaskStatus::Todo);
+    // Ben's copy was cleared whole: the entry that let Ann clear it went last.
+    EXPECT_EQ(database->value(u"SELECT count(*)::text FROM documents WHERE owner = '%1' AND collection LIKE "
+                              "'users/%1/departments/%'"_s.arg(ben.uid)),
+              u"0"_s);
+}
+
+// Removed, then added again: the copy the server lets Ann build is a fresh one.
+TEST_F(TwoDesktopsOnOneServer, ARemovedMemberAddedAgainGetsTheProjectBack)
+{
+    ASSERT_NO_FATAL_FAILURE(annSharesTheProjectWithBen());
+    manageMembers([this](MembersDraft &draft) { draft.tick(false, ben.uid, ben.name); });
+    ASSERT_FALSE(runTask(ben.remote->store->exists(paths::project(ben.uid, dep, proj))));
+    open(ann);
+    manageMembers([this](MembersDraft &draft) { draft.tick(true, ben.uid, ben.name); });
+    EXPECT_EQ(statusSeenBy(ben), TaskStatus::Todo);
+    QStringList members;
+    for (const auto &entry : projects->projectMembers()())
+        members.append(entry.value(u"uid"_s).toString());
+    members.sort();
+    QStringList expected{ann.uid, ben.uid};
+    expected.sort();
+    EXPECT_EQ(members, expected);
+}
+
+// A project whose documents together are larger than one request may be: the
+// new member's copy still gets every one of them.
+TEST_F(TwoDesktopsOnOneServer, AddingAMemberToAProjectWithLargeDocumentsCopiesThemAll)
+{
+    ASSERT_NO_FATAL_FAILURE(annCreatesTheProject());
+    const QString description(900 * 1024, u'x');
+    std::vector<QCoro::Task<>> writes;
+    for (int i = 0; i < 24; ++i) {
+        Task big = *projects->findTask(taskId);
+        big.taskID = u"big%1"_s.arg(i, 2, 10, QLatin1Char('0'));
+        big.taskDescription = description;
+        writes.push_back(ann.remote->store->replace(paths::tasks(ann.uid, dep, proj).document(big.taskID), big.toJson()));
+    }
+    for (QCoro::Task<> &write : writes)
+        runTask(std::move(write));
+    open(ann);
+    manageMembers([this](MembersDraft &draft) { draft.tick(true, ben.uid, ben.name); });
+    const DocumentList copied = runTask(ben.remote->store->list(paths::tasks(ben.uid, dep, proj)));
+    ASSERT_EQ(copied.size(), 25);
+    EXPECT_EQ(copied.last().value(u"taskDescription"_s).toString(), description);
 }
 
 } // namespace

@@ -11,10 +11,15 @@
 
 namespace velmo::test {
 
-// A server on a database of its own with four signed-in desktops:
-//  - alice created project "p" in her department "d" (and a second project "p2");
-//  - bob is a member of "p": he holds his copy under alice's department id;
-//  - dave was a member of "p" and was removed: his copy is gone;
+// A server on a database of its own with five signed-in desktops, and the
+// copies of project "p" made as member management makes them (a copy lists
+// every member, its holder included, in its "members" sub-collection):
+//  - alice created project "p" in her department "d" (and a second project "p2",
+//    hers alone);
+//  - bob is a member of "p": alice built his copy under her department id;
+//  - dave was a member of "p" and was removed: his copy is gone and no copy lists him;
+//  - erin was just added: alice's and bob's copies list her, hers is not built yet;
+//  - "ghost" is listed too but has no account;
 //  - carol has nothing to do with either.
 // Every project copy of "p" has a task "t1" and a note "n1".
 class TeamFixture : public ::testing::Test {
@@ -31,6 +36,8 @@ protected:
     {
         return paths::project(QString::fromUtf8(uid), QStringLiteral("d"), QString::fromUtf8(project));
     }
+    // Every document as "path:md5" lines: what a refused write must leave as it was.
+    static QString everything();
 
 private:
     static std::unique_ptr<TestDatabase> s_database;

@@ -9,6 +9,7 @@
 
 #include <QCborArray>
 #include <QCoroSignal>
+#include <QCoroTimer>
 #include <QTimer>
 
 #include <exception>
@@ -21,7 +22,9 @@ namespace velmo {
 class DocumentBatch : public QObject {
     Q_OBJECT
 public:
+    const QString id = generateId(); // the server applies a batch id once
     QCborArray operations;
+    qint64 bytes = 0; // of the operations' documents and paths
     QCborArray results;
     std::exception_ptr failure; // the request as a whole failed
     // The batch before this one: this one goes out once that one has been answered.
@@ -53,6 +56,31 @@ QCoro::Task<> answered(std::shared_ptr<DocumentBatch> batch)
 // so that the server applies them in the order they were started, as the
 // embedded store does: a read started after a write sees it. Operations started
 // while a batch waits join it.
+// Sends the batch, and sends it again while its answer is lost on the way (the
+// server answers a repeat of the id with the first outcome), a little later
+// each time. Throws what ended the last attempt.
+QCoro::Task<QCborMap> postBatch(std::shared_ptr<ApiClient> api, QCborMap body)
+{
+    const QString route = QStringLiteral("/v1/documents/batch");
+    for (int attempt = 1;; ++attempt) {
+        bool lost = false;
+        try {
+            QCborMap answer = co_await api->post(route, body);
+            co_return answer;
+        } catch (const PlatformError &error) {
+            if (error.kind() != PlatformError::Kind::Network || attempt >= RemoteDocumentStore::kMaxAttempts)
+                throw;
+            lost = true;
+        }
+        if (lost)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(200 * attempt));
+    }
+}
+
+// Batches go out one after another, each once the one before has been answered,
+// so that the server applies them in the order they were started, as the
+// embedded store does: a read started after a write sees it. Operations started
+// while a batch waits join it.
 QCoro::Task<> sendBatch(std::shared_ptr<ApiClient> api, std::shared_ptr<DocumentBatch> batch)
 {
     batch->started = true;
@@ -61,9 +89,8 @@ QCoro::Task<> sendBatch(std::shared_ptr<ApiClient> api, std::shared_ptr<Document
     co_await waiting;
     batch->sent = true;
     try {
-        QCborMap body{{QStringLiteral("operations"), batch->operations}};
-        const QString route = QStringLiteral("/v1/documents/batch");
-        const QCborMap answer = co_await api->post(route, body);
+        const QCborMap body{{QStringLiteral("operations"), batch->operations}, {QStringLiteral("batchId"), batch->id}};
+        const QCborMap answer = co_await postBatch(api, body);
         batch->results = answer.value(QStringLiteral("results")).toArray();
         if (batch->results.size() != batch->operations.size())
             throw PlatformError(PlatformError::Kind::Internal, QStringLiteral("The server's answer could not be read"));
@@ -110,11 +137,10 @@ Document documentFrom(const QString &id, const QCborValue &data, cbor::TextCache
     return doc;
 }
 
-DocumentList documentsFrom(const QCborMap &answer)
+DocumentList documentsFrom(const QCborArray &rows)
 {
     cbor::TextCache texts;
     DocumentList out;
-    const QCborArray rows = answer.value(QStringLiteral("documents")).toArray();
     out.reserve(rows.size());
     for (const QCborValue &row : rows) {
         const QCborArray pair = row.toArray();
@@ -132,9 +158,8 @@ QCborMap queryRequest(const CollectionPath &collection, const QString &key, Sort
 }
 
 // The rows of a listing's answer as the server sent them: [id, CBOR bytes] pairs.
-void rowsFrom(const QCborMap &answer, RowSink &sink)
+void rowsFrom(const QCborArray &rows, RowSink &sink)
 {
-    const QCborArray rows = answer.value(QStringLiteral("documents")).toArray();
     sink.expect(rows.size());
     for (const QCborValue &row : rows) {
         const QCborArray pair = row.toArray();
@@ -162,22 +187,34 @@ std::pair<std::shared_ptr<DocumentBatch>, int> RemoteDocumentStore::enqueue(cons
                                                                            const QVariantMap *data)
 {
     QCborMap operation{{QStringLiteral("op"), op}, {QStringLiteral("path"), path}};
-    if (data)
-        operation.insert(QStringLiteral("data"), cbor::encode(*data)); // refuses what cannot be stored, at once
-    if (!m_pending || m_pending->sent || m_pending->operations.size() >= kMaxBatch) {
-        auto batch = std::make_shared<DocumentBatch>();
-        if (m_pending && !m_pending->done)
-            batch->previous = m_pending;
-        m_pending = batch;
-        std::shared_ptr<ApiClient> api = m_api;
-        // Sent once everything started in this turn has joined.
-        QTimer::singleShot(0, batch.get(), [api, batch] {
-            if (!batch->started)
-                sendBatch(api, batch);
-        });
+    qint64 bytes = path.size() * 3 + 32; // a path's UTF-8 at most, and the map around it
+    if (data) {
+        const QByteArray encoded = cbor::encode(*data); // refuses what cannot be stored, at once
+        bytes += encoded.size();
+        operation.insert(QStringLiteral("data"), encoded);
     }
+    const bool full = m_pending
+        && (m_pending->operations.size() >= kMaxBatch
+            || (!m_pending->operations.isEmpty() && m_pending->bytes + bytes > kMaxBatchBytes));
+    if (!m_pending || m_pending->sent || full)
+        startBatch();
     m_pending->operations.append(operation);
+    m_pending->bytes += bytes;
     return {m_pending, int(m_pending->operations.size() - 1)};
+}
+
+void RemoteDocumentStore::startBatch()
+{
+    auto batch = std::make_shared<DocumentBatch>();
+    if (m_pending && !m_pending->done)
+        batch->previous = m_pending;
+    m_pending = batch;
+    std::shared_ptr<ApiClient> api = m_api;
+    // Sent once everything started in this turn has joined.
+    QTimer::singleShot(0, batch.get(), [api, batch] {
+        if (!batch->started)
+            sendBatch(api, batch);
+    });
 }
 
 QCoro::Task<Document> RemoteDocumentStore::read(DocumentPath path)
@@ -242,42 +279,52 @@ QString RemoteDocumentStore::newId(const CollectionPath &collection)
     return generateId();
 }
 
-QCoro::Task<QCborMap> RemoteDocumentStore::listing(QString route, QCborMap request)
+QCoro::Task<QCborArray> RemoteDocumentStore::listing(QString route, QCborMap request)
 {
     std::shared_ptr<ApiClient> api = m_api;
     // A listing sees every write started before it.
     const std::shared_ptr<DocumentBatch> earlier = m_pending;
     QCoro::Task<> waiting = answered(earlier); // named: g++ 12 mishandles temporaries inside co_await
     co_await waiting;
-    QCoro::Task<QCborMap> answer = api->post(route, request);
-    co_return co_await answer;
+    request.insert(QStringLiteral("pageBytes"), kPageBytes);
+    QCborArray rows;
+    for (;;) {
+        const QCborMap page = co_await api->post(route, request);
+        for (const QCborValue &row : page.value(QStringLiteral("documents")).toArray())
+            rows.append(row);
+        const QCborValue next = page.value(QStringLiteral("next"));
+        if (!next.isByteArray())
+            break;
+        request.insert(QStringLiteral("after"), next);
+    }
+    co_return rows;
 }
 
 QCoro::Task<DocumentList> RemoteDocumentStore::list(CollectionPath collection)
 {
     const QCborMap request{{QStringLiteral("collection"), QString::fromUtf8(collectionText(collection))}};
-    QCoro::Task<QCborMap> answer = listing(QStringLiteral("/v1/documents/list"), request);
-    co_return documentsFrom(co_await answer);
+    QCoro::Task<QCborArray> rows = listing(QStringLiteral("/v1/documents/list"), request);
+    co_return documentsFrom(co_await rows);
 }
 
 QCoro::Task<DocumentList> RemoteDocumentStore::query(CollectionPath collection, QString key, SortOrder order)
 {
-    QCoro::Task<QCborMap> answer = listing(QStringLiteral("/v1/documents/query"), queryRequest(collection, key, order));
-    co_return documentsFrom(co_await answer);
+    QCoro::Task<QCborArray> rows = listing(QStringLiteral("/v1/documents/query"), queryRequest(collection, key, order));
+    co_return documentsFrom(co_await rows);
 }
 
 QCoro::Task<> RemoteDocumentStore::listRows(CollectionPath collection, std::shared_ptr<RowSink> sink)
 {
     const QCborMap request{{QStringLiteral("collection"), QString::fromUtf8(collectionText(collection))}};
-    QCoro::Task<QCborMap> answer = listing(QStringLiteral("/v1/documents/list"), request);
-    rowsFrom(co_await answer, *sink);
+    QCoro::Task<QCborArray> rows = listing(QStringLiteral("/v1/documents/list"), request);
+    rowsFrom(co_await rows, *sink);
 }
 
 QCoro::Task<> RemoteDocumentStore::queryRows(CollectionPath collection, QString key, SortOrder order,
                                              std::shared_ptr<RowSink> sink)
 {
-    QCoro::Task<QCborMap> answer = listing(QStringLiteral("/v1/documents/query"), queryRequest(collection, key, order));
-    rowsFrom(co_await answer, *sink);
+    QCoro::Task<QCborArray> rows = listing(QStringLiteral("/v1/documents/query"), queryRequest(collection, key, order));
+    rowsFrom(co_await rows, *sink);
 }
 
 ChangeFeed *RemoteDocumentStore::changeFeed()
@@ -288,25 +335,20 @@ ChangeFeed *RemoteDocumentStore::changeFeed()
 QCoro::Task<LocatedDocumentList> RemoteDocumentStore::listUserProjects(QString uid)
 {
     checkPathSegment(uid);
-    std::shared_ptr<ApiClient> api = m_api;
-    // A listing sees every write started before it.
-    const std::shared_ptr<DocumentBatch> earlier = m_pending;
-    QCoro::Task<> waiting = answered(earlier); // named: g++ 12 mishandles temporaries inside co_await
-    co_await waiting;
-    const QString route = QStringLiteral("/v1/documents/user-projects");
     const QCborMap request = QCborMap{{QStringLiteral("uid"), uid}};
-    const QCborMap answer = co_await api->post(route, request);
+    QCoro::Task<QCborArray> rows = listing(QStringLiteral("/v1/documents/user-projects"), request);
+    const QCborArray found = co_await rows;
     cbor::TextCache texts;
     LocatedDocumentList out;
-    for (const QCborValue &row : answer.value(QStringLiteral("documents")).toArray()) {
+    for (const QCborValue &row : found) {
         const QCborArray pair = row.toArray();
         const QStringList segments = pair.at(0).toString().split(QLatin1Char('/'));
         if (segments.size() != 6)
             throw PlatformError(PlatformError::Kind::Internal, QStringLiteral("The server's answer could not be read"));
-        LocatedDocument found;
-        found.path = paths::project(segments.at(1), segments.at(3), segments.at(5));
-        found.document = documentFrom(segments.at(5), pair.at(1), &texts);
-        out.append(std::move(found));
+        LocatedDocument located;
+        located.path = paths::project(segments.at(1), segments.at(3), segments.at(5));
+        located.document = documentFrom(segments.at(5), pair.at(1), &texts);
+        out.append(std::move(located));
     }
     co_return out;
 }

@@ -2,6 +2,7 @@
 
 #include "store/document_store.h"
 
+#include <QCborArray>
 #include <QCborMap>
 
 #include <memory>
@@ -19,7 +20,18 @@ class DocumentBatch;
 // Reads and writes started in one turn of the event loop (a fan-out to every
 // member's copy, the loads a screen starts together) travel as one request and
 // commit in one transaction on the server, each keeping its own result. A
-// batch holds at most kMaxBatch operations; more start a new one.
+// batch holds at most kMaxBatch operations and about kMaxBatchBytes of
+// documents (well under what the server takes in one request); more start a
+// new one.
+//
+// Every batch carries an id of its own. A batch whose answer was lost (the
+// connection broke, the answer did not come in time) is sent again with the
+// same id, up to kMaxAttempts times in all: the server applies a batch id once
+// and answers a repeat with the first outcome, so a retried "add" makes one
+// document.
+//
+// Listings are asked for in pages of about kPageBytes and the pages followed to
+// the end: neither side holds a large listing as one answer.
 //
 // As on the embedded store, what was started first is applied first: a batch
 // goes out once the one before it has been answered, and a listing once every
@@ -30,6 +42,9 @@ class DocumentBatch;
 class RemoteDocumentStore : public DocumentStore {
 public:
     static constexpr int kMaxBatch = 500;
+    static constexpr qint64 kMaxBatchBytes = 8 * 1024 * 1024;
+    static constexpr int kMaxAttempts = 3;
+    static constexpr qint64 kPageBytes = 4 * 1024 * 1024;
 
     explicit RemoteDocumentStore(std::shared_ptr<ApiClient> api);
     ~RemoteDocumentStore() override;
@@ -53,12 +68,15 @@ public:
     ChangeStream *changeStream() const { return m_stream.get(); }
 
 private:
-    // The answer of a listing route, once every batch started before it was answered.
-    QCoro::Task<QCborMap> listing(QString route, QCborMap request);
+    // Every page of a listing route's answer ([name, data] rows), once every
+    // batch started before it was answered.
+    QCoro::Task<QCborArray> listing(QString route, QCborMap request);
     // Adds the operation to the batch of this turn and returns that batch and
     // the operation's place in it.
     std::pair<std::shared_ptr<DocumentBatch>, int> enqueue(const QString &op, const QString &path,
                                                           const QVariantMap *data);
+    // A new batch after the pending one, sent once this turn is over.
+    void startBatch();
 
     const std::shared_ptr<ApiClient> m_api;
     std::shared_ptr<DocumentBatch> m_pending;

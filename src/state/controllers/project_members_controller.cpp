@@ -7,6 +7,7 @@
 #include "state/platform.h"
 #include "state/service_locator.h"
 #include "values/paths.h"
+#include "values/platform_error.h"
 
 #include <QSet>
 
@@ -121,6 +122,35 @@ private:
 // Documents of a new member's copy handed to the store in one call.
 constexpr qsizetype kCopyBatch = 256;
 
+// The member entries of a new member's copy with the signed-in user's own first:
+// once a copy lists anyone, the server lets a member write into it only when it
+// lists them, so the entry that gives the builder the right comes with the first.
+QList<ProjectMember> builderFirst(QList<ProjectMember> members, const QString &self)
+{
+    std::stable_partition(members.begin(), members.end(), [&self](const ProjectMember &m) { return uidOf(m) == self; });
+    return members;
+}
+
+// Starts the writes of a remaining member's copy: the pilot keys on its project
+// document, entries for the new members, none for the removed ones.
+QCoro::Task<> updateRemainingCopy(PacedWrites &writes, DocumentStore &store, QString uid, DocumentPath copy,
+                                  MemberChanges changes, QSet<QString> knownUids)
+{
+    const CollectionPath members = copy.collection(u"members"_s);
+    co_await writes.ready();
+    writes.add(uid, store.update(copy, membercopy::pilotUpdate(changes.pilots)));
+    for (const ProjectMember &other : std::as_const(changes.newMembers)) {
+        if (knownUids.contains(uidOf(other)))
+            continue;
+        co_await writes.ready();
+        writes.add(uid, store.replace(members.document(uidOf(other)), membercopy::memberEntry(other)));
+    }
+    for (const ProjectMember &gone : std::as_const(changes.removed)) {
+        co_await writes.ready();
+        writes.add(uid, store.remove(members.document(uidOf(gone))));
+    }
+}
+
 } // namespace
 
 ProjectMembersController::ProjectMembersController() = default;
@@ -136,24 +166,12 @@ QCoro::Task<> ProjectMembersController::manageProjectMembers(QList<ProjectMember
     const QString department = projects->departmentId()();
     const QString project = projects->projectId()();
     const Project current = projects->currentProject()();
+    const MemberChanges changes{newMembers, removed, pilots};
     m_membersUpdating = true;
 
     bool succeeded = false;
     try {
         std::shared_ptr<DocumentStore> store = platform().store;
-        PacedWrites writes;
-
-        // Removed members: the project document goes now; each sub-collection is
-        // listed whole and its documents are deleted once the listing is in.
-        for (const ProjectMember &gone : std::as_const(removed)) {
-            const QString uid = uidOf(gone);
-            co_await writes.ready();
-            writes.add(uid, store->remove(paths::project(uid, department, project)));
-            for (const CollectionPath &collection : copyCollections(uid, department, project)) {
-                co_await writes.ready();
-                writes.add(uid, listAndClear(self, collection));
-            }
-        }
 
         // Who holds a copy already.
         const DocumentList known = co_await store->list(paths::members(owner, department, project));
@@ -167,29 +185,39 @@ QCoro::Task<> ProjectMembersController::manageProjectMembers(QList<ProjectMember
         if (anyNew)
             source = co_await readStoredCopy(store, owner, department, project);
 
-        const QVariantMap pilotKeys = membercopy::pilotUpdate(pilots);
+        // The signed-in user's own copy first, and stored before any new member's
+        // copy is built: the server lets a member build the copy of someone their
+        // own copy lists.
+        PacedWrites own;
+        co_await updateRemainingCopy(own, *store, owner, paths::project(owner, department, project), changes, knownUids);
+        const FanOutOutcome ownOutcome = co_await own.finish();
+        if (!ownOutcome.succeeded())
+            throw PlatformError(PlatformError::Kind::Internal, ownOutcome.firstError);
+
+        PacedWrites writes;
+        // Removed members: the project document goes now; the rest of the copy is
+        // cleared while this goes on.
+        for (const ProjectMember &gone : std::as_const(removed)) {
+            const QString uid = uidOf(gone);
+            co_await writes.ready();
+            writes.add(uid, store->remove(paths::project(uid, department, project)));
+            clearCopy(self, uid, department, project, owner);
+        }
+
         const QVariantMap projectDocument = membercopy::projectDocument(current, project, pilots);
+        const QList<ProjectMember> entries = builderFirst(newMembers, owner);
         for (const ProjectMember &member : std::as_const(newMembers)) {
             const QString uid = uidOf(member);
-            const CollectionPath members = paths::members(uid, department, project);
+            if (uid == owner)
+                continue;
             if (knownUids.contains(uid)) {
                 // A remaining member: new pilots, new member entries, removed ones gone.
-                co_await writes.ready();
-                writes.add(uid, store->update(paths::project(uid, department, project), pilotKeys));
-                for (const ProjectMember &other : std::as_const(newMembers)) {
-                    if (knownUids.contains(uidOf(other)))
-                        continue;
-                    co_await writes.ready();
-                    writes.add(uid, store->replace(members.document(uidOf(other)), membercopy::memberEntry(other)));
-                }
-                for (const ProjectMember &gone : std::as_const(removed)) {
-                    co_await writes.ready();
-                    writes.add(uid, store->remove(members.document(uidOf(gone))));
-                }
+                co_await updateRemainingCopy(writes, *store, uid, paths::project(uid, department, project), changes,
+                                             knownUids);
                 continue;
             }
             // A new member: a whole copy of the project.
-            const NewMemberCopy copy(source, projectDocument, newMembers, uid, department, project);
+            const NewMemberCopy copy(source, projectDocument, entries, uid, department, project);
             for (qsizetype at = 0; at < copy.size(); at += kCopyBatch) {
                 co_await writes.ready();
                 writes.add(uid, store->replaceAll(copy.batch(*store, at, kCopyBatch)));
@@ -211,33 +239,30 @@ QCoro::Task<> ProjectMembersController::manageProjectMembers(QList<ProjectMember
     Q_EMIT membersUpdated(succeeded);
 }
 
-QCoro::Task<> ProjectMembersController::listAndClear(std::shared_ptr<ProjectMembersController> self,
-                                                     CollectionPath collection)
-{
-    std::shared_ptr<DocumentStore> store = platform().store;
-    const DocumentList docs = co_await store->list(collection);
-    if (docs.isEmpty())
-        co_return;
-    QList<DocumentPath> documents;
-    documents.reserve(docs.size());
-    for (const Document &doc : docs)
-        documents.append(collection.document(doc.id));
-    // Left running: the operation does not wait for these deletions.
-    clearDocuments(std::move(self), std::move(documents));
-}
-
-QCoro::Task<> ProjectMembersController::clearDocuments(std::shared_ptr<ProjectMembersController> self,
-                                                       QList<DocumentPath> documents)
+QCoro::Task<> ProjectMembersController::clearCopy(std::shared_ptr<ProjectMembersController> self, QString uid,
+                                                  QString department, QString project, QString builder)
 {
     ++self->m_pendingRemovals;
     try {
         std::shared_ptr<DocumentStore> store = platform().store;
+        const DocumentPath ownEntry = paths::members(uid, department, project).document(builder);
+        QList<DocumentPath> documents;
+        for (const CollectionPath &collection : copyCollections(uid, department, project)) {
+            const DocumentList docs = co_await store->list(collection);
+            for (const Document &doc : docs) {
+                if (collection.document(doc.id).toString() != ownEntry.toString())
+                    documents.append(collection.document(doc.id));
+            }
+        }
         PacedWrites deletions;
         for (const DocumentPath &path : std::as_const(documents)) {
             co_await deletions.ready();
             deletions.add(QString(), store->remove(path));
         }
         co_await deletions.finish();
+        // Last, once everything else is gone: the copy stops listing the
+        // signed-in user, and with that their right to clear it.
+        co_await store->remove(ownEntry);
     } catch (const std::exception &) {
         // Not reported: the member has left the project already.
     }

@@ -28,15 +28,21 @@ public:
     // does not wait for them.
     int pendingRemovals() const { return m_pendingRemovals; }
 
-    // Brings the stored copies in line with the new member list:
-    //  1. each removed member's copy is deleted: its project document, and every
+    // Brings the stored copies in line with the new member list. The team server
+    // decides membership by the copy written to (a member writes into copies that
+    // list them, and builds the copy of a new member their own copy lists), so
+    // the order matters:
+    //  1. the signed-in user's own copy first, stored before anything else: its
+    //     project document gets the four pilot keys, its member entries gain the
+    //     new members and lose the removed ones;
+    //  2. each removed member's copy is deleted: its project document, and every
     //     document of its assets, comments, members and tasks (listed whole; the
-    //     deletion of the listed documents is left running);
-    //  2. a remaining member's project document gets the four pilot keys, its
-    //     member entries gain the new members and lose the removed ones;
-    //  3. a new member gets the project document (nine keys), one member entry per
-    //     member, and the assets, notes and tasks of the signed-in user's stored
-    //     copy (assets and tasks under their own ids, notes under new ids).
+    //     deletion is left running), the entry naming the signed-in user last;
+    //  3. every other remaining member's copy changes as in 1;
+    //  4. a new member gets the project document (nine keys), one member entry per
+    //     member (the signed-in user's first), and the assets, notes and tasks of
+    //     the signed-in user's stored copy (assets and tasks under their own ids,
+    //     notes under new ids).
     // Then the project is reloaded through ProjectController and the outcome shown:
     // "Members updated successfully", or the usual failure text. Writes already
     // made stay made.
@@ -50,10 +56,11 @@ Q_SIGNALS:
     void removalsSettled();
 
 private:
-    // Lists the collection and leaves the deletion of its documents running.
-    static QCoro::Task<> listAndClear(std::shared_ptr<ProjectMembersController> self, CollectionPath collection);
-    static QCoro::Task<> clearDocuments(std::shared_ptr<ProjectMembersController> self,
-                                        QList<DocumentPath> documents);
+    // Deletes a removed member's copy but its project document: lists every
+    // sub-collection, deletes what they hold, and the member entry of builder
+    // (the signed-in user) once everything else is gone.
+    static QCoro::Task<> clearCopy(std::shared_ptr<ProjectMembersController> self, QString uid, QString department,
+                                   QString project, QString builder);
 
     Rx<bool> m_membersUpdating{false};
     int m_pendingRemovals = 0;
