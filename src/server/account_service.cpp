@@ -3,10 +3,11 @@
 #include "api_error.h"
 #include "pg_pool.h"
 
+#include "http/outbound_request.h"
+
 #include "values/ids.h"
 #include "values/platform_error.h"
 
-#include <httplib.h>
 #include <sodium.h>
 
 namespace velmo::server {
@@ -190,25 +191,21 @@ ProviderProfile AccountService::fetchProfile(const QString &accessToken)
         throw rejected(QStringLiteral("Google gave no access token"));
     if (!credentials::isBearerToken(accessToken))
         throw rejected(QStringLiteral("The Google access token is malformed"));
-    const QUrl url = m_userInfoUrl;
-    const QString origin = url.toString(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
-    httplib::Client client(origin.toStdString());
-    client.set_connection_timeout(kProviderTimeoutSeconds, 0);
-    client.set_read_timeout(kProviderTimeoutSeconds, 0);
-    client.set_write_timeout(kProviderTimeoutSeconds, 0);
-    const QString target = url.path(QUrl::FullyEncoded) + (url.hasQuery() ? QLatin1Char('?') + url.query(QUrl::FullyEncoded) : QString());
-    const httplib::Headers headers{{"Authorization", "Bearer " + accessToken.toStdString()},
-                                   {"Accept", "application/json"}};
-    const httplib::Result answer = client.Get(target.isEmpty() ? "/" : target.toStdString(), headers);
-    if (!answer)
+    http::OutboundAnswer answer;
+    try {
+        answer = http::outboundGet(m_userInfoUrl,
+                                   {{"Authorization", "Bearer " + accessToken.toStdString()}, {"Accept", "application/json"}},
+                                   std::chrono::seconds(kProviderTimeoutSeconds));
+    } catch (const std::exception &) {
         throw ApiError(502, kindName(PlatformError::Kind::Network), QStringLiteral("The identity provider cannot be reached"));
-    if (answer->status == 401 || answer->status == 403)
+    }
+    if (answer.status == 401 || answer.status == 403)
         throw rejected(QStringLiteral("Google refused the access token"));
-    if (answer->status != 200)
+    if (answer.status != 200)
         throw ApiError(502, kindName(PlatformError::Kind::Network),
-                       QStringLiteral("The identity provider answered %1").arg(answer->status));
+                       QStringLiteral("The identity provider answered %1").arg(answer.status));
     const std::optional<ProviderProfile> profile =
-        credentials::parseProviderProfile(QByteArray::fromStdString(answer->body));
+        credentials::parseProviderProfile(QByteArray::fromStdString(answer.body));
     if (!profile)
         throw rejected(QStringLiteral("Google's answer named no account"));
     return *profile;
