@@ -7,6 +7,7 @@
 #include "pg_pool.h"
 #include "server_config.h"
 
+
 #include "values/ids.h"
 #include "values/platform_error.h"
 

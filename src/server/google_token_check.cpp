@@ -1,11 +1,11 @@
 #include "google_token_check.h"
 
 #include "api_error.h"
+#include "http/outbound_request.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <httplib.h>
 
 namespace velmo::server {
 
@@ -73,43 +73,20 @@ GoogleTokenCheck::GoogleTokenCheck(Settings settings)
 
 GoogleTokenCheck::Answer GoogleTokenCheck::fetch(const QUrl &url, const QString &bearer)
 {
-    const QString origin = url.toString(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
-    httplib::Client client(origin.toStdString());
-    const auto timeout = m_settings.timeout;
-    client.set_connection_timeout(timeout);
-    client.set_read_timeout(timeout);
-    client.set_write_timeout(timeout);
-    QString target = url.path(QUrl::FullyEncoded);
-    if (target.isEmpty())
-        target = QStringLiteral("/");
-    if (url.hasQuery())
-        target += QLatin1Char('?') + url.query(QUrl::FullyEncoded);
-    httplib::Headers headers{{"Accept", "application/json"}};
+    http::OutboundHeaders headers{{"Accept", "application/json"}};
     if (!bearer.isEmpty())
-        headers.emplace("Authorization", "Bearer " + bearer.toStdString());
-
-    // A provider that drips its answer is cut off at the deadline as well.
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    Answer answer;
-    bool tooSlow = false;
-    const httplib::Result result =
-        client.Get(target.toStdString(), headers, [&](const char *data, std::size_t size) {
-            tooSlow = std::chrono::steady_clock::now() > deadline;
-            if (tooSlow || answer.body.size() + qsizetype(size) > kMaxAnswerBytes)
-                return false;
-            answer.body.append(data, qsizetype(size));
-            return true;
-        });
-    if (!result) {
-        const httplib::Error error = result.error();
-        if (tooSlow || error == httplib::Error::Read || error == httplib::Error::ConnectionTimeout)
+        headers.emplace_back("Authorization", "Bearer " + bearer.toStdString());
+    // The whole exchange is bounded, so a provider that drips its answer is cut off too.
+    const auto started = std::chrono::steady_clock::now();
+    http::OutboundAnswer answer;
+    try {
+        answer = http::outboundGet(url, headers, m_settings.timeout, std::size_t(kMaxAnswerBytes));
+    } catch (const std::exception &) {
+        if (std::chrono::steady_clock::now() - started >= m_settings.timeout)
             throw ApiError(504, kindName(PlatformError::Kind::Network), QStringLiteral("Google did not answer in time"));
-        if (error == httplib::Error::Canceled)
-            throw unreachable(QStringLiteral("Google's answer was too large"));
         throw unreachable(QStringLiteral("Google cannot be reached"));
     }
-    answer.status = result->status;
-    return answer;
+    return Answer{answer.status, QByteArray::fromStdString(answer.body)};
 }
 
 ProviderProfile GoogleTokenCheck::check(const QString &accessToken)

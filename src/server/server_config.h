@@ -40,10 +40,11 @@ struct ServerConfig {
     std::chrono::seconds googleTimeout{5};
     qint64 uploadLimitBytes = 100LL * 1024 * 1024;
     std::chrono::hours sessionLifetime{24 * 30};
-    // Change event streams: how many this server carries (each holds a thread
-    // while it is open), how many one account may open, the keep-alive comment's
-    // period and how often open streams are checked against ended sessions.
-    int maxEventStreams = 20000;
+    // Change event streams: how many this server carries (each holds its
+    // connection and what waits to be written, no thread), how many one account
+    // may open, the keep-alive comment's period and how often open streams are
+    // checked against ended sessions.
+    int maxEventStreams = 10000;
     int maxEventStreamsPerUser = 20;
     std::chrono::seconds eventKeepAlive{15};
     std::chrono::seconds eventSessionCheck{15};

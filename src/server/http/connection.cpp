@@ -126,6 +126,9 @@ asio::awaitable<void> Connection::closeAfterAnswer()
 
 asio::awaitable<void> Connection::waitUntilPeerLeaves()
 {
+    // A long-lived answer keeps nothing of the request's reading room.
+    m_buffer.clear();
+    m_buffer.shrink_to_fit();
     std::string sink(512, '\0');
     try {
         while (true)
