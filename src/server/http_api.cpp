@@ -392,11 +392,15 @@ void HttpApi::install(httplib::Server &server)
         bool bodyRead = false;
         answer(res, [&] {
             checkAnnouncedLength(req, limit, QStringLiteral("The file is larger than the server accepts"));
+            if (!req.has_header("Content-Length"))
+                throw ApiError(411, kindName(PlatformError::Kind::Invalid),
+                               QStringLiteral("An upload must announce its length (Content-Length)"));
             const QString caller = signedIn(req);
             std::unique_ptr<FileService::Writer> writer =
                 m_files.startUpload(caller, QString::fromStdString(req.get_param_value("folder")),
                                     QString::fromStdString(req.get_param_value("name")),
-                                    QString::fromStdString(req.get_header_value("Content-Type")), limit);
+                                    QString::fromStdString(req.get_header_value("Content-Type")),
+                                    QByteArray::fromStdString(req.get_header_value("Content-Length")).toLongLong());
             std::exception_ptr failure;
             qint64 received = 0;
             bodyRead = true;
@@ -416,6 +420,7 @@ void HttpApi::install(httplib::Server &server)
             const auto [file, token] = writer->finish();
             QCborMap out = fileMap(file);
             out.insert(QStringLiteral("address"), FileService::downloadPath(file.objectName, token));
+            out.insert(QStringLiteral("expiresIn"), qint64(m_files.addressLifetime().count()));
             sendMap(res, out);
         });
         // Refused before its body was read (no session, a bad folder): read it
@@ -434,23 +439,26 @@ void HttpApi::install(httplib::Server &server)
             const QString caller = signedIn(req);
             const QString objectName = wire::text(in, "objectName");
             const QString token = m_files.issueToken(caller, objectName);
-            sendMap(res, {{QStringLiteral("address"), FileService::downloadPath(objectName, token)}});
+            sendMap(res, {{QStringLiteral("address"), FileService::downloadPath(objectName, token)},
+                          {QStringLiteral("expiresIn"), qint64(m_files.addressLifetime().count())}});
         });
     });
     server.Post("/v1/files/metadata", [this, body, signedIn](const Request &req, Response &res, const ContentReader &reader) {
         answer(res, [&] {
             const QCborMap in = body(req, reader);
-            signedIn(req);
-            sendMap(res, fileMap(m_files.metadata(wire::text(in, "objectName"))));
+            const QString caller = signedIn(req);
+            sendMap(res, fileMap(m_files.metadata(caller, wire::text(in, "objectName"))));
         });
     });
     server.Get(R"(/v1/files/(.+))", [this](const Request &req, Response &res) {
         answer(res, [&] {
             const QString objectName = QString::fromStdString(req.matches[1]);
             const StoredFile file = m_files.openWithToken(objectName, QString::fromStdString(req.get_param_value("token")));
+            const FilePresentation shown = FileService::presentation(file);
             res.set_header("X-Content-Type-Options", "nosniff");
+            res.set_header("Content-Disposition", shown.contentDisposition().toStdString());
             res.set_header("Cache-Control", "private, max-age=86400");
-            const std::string type = file.contentType.toStdString();
+            const std::string type = shown.contentType.toStdString();
             if (file.size == 0) {
                 res.set_content("", type);
                 return;

@@ -102,7 +102,7 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    PgPool pool(config.databaseConnection.toStdString(), config.poolSize);
+    PgPool pool(config.databaseConnection.toStdString(), config.poolSize, config.databaseAcquireTimeout);
     try {
         migrate(pool);
     } catch (const std::exception &error) {
@@ -111,7 +111,10 @@ int main(int argc, char **argv)
     AccountService accounts(pool, config.googleUserInfoUrl,
                             std::chrono::duration_cast<std::chrono::seconds>(config.sessionLifetime));
     DocumentService documents(pool);
-    FileService files(pool);
+    FileSettings fileSettings;
+    fileSettings.uploadLimitBytes = config.uploadLimitBytes;
+    fileSettings.addressLifetime = config.fileAddressLifetime;
+    FileService files(pool, fileSettings);
     EventHub::Settings eventSettings;
     eventSettings.maxStreams = config.maxEventStreams;
     eventSettings.maxStreamsPerUser = config.maxEventStreamsPerUser;

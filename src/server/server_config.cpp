@@ -51,6 +51,8 @@ std::optional<QString> ServerConfig::load(const QString &path, ServerConfig &con
     config.googleUserInfoUrl = QUrl(userInfo, QUrl::StrictMode);
     const auto upload = number("limits/uploadBytes", config.uploadLimitBytes, 1, qint64(1) << 40);
     const auto hours = number("limits/sessionHours", config.sessionLifetime.count(), 1, 24 * 3650);
+    const auto acquire = number("database/acquireTimeoutMs", config.databaseAcquireTimeout.count(), 10, 600000);
+    const auto addressHours = number("files/addressHours", config.fileAddressLifetime.count(), 1, 24 * 365);
     struct Ranged {
         const char *key;
         qint64 value;
@@ -82,11 +84,17 @@ std::optional<QString> ServerConfig::load(const QString &path, ServerConfig &con
         return QStringLiteral("limits/uploadBytes must be a positive number");
     if (!hours)
         return QStringLiteral("limits/sessionHours must be a positive number of hours");
+    if (!acquire)
+        return QStringLiteral("database/acquireTimeoutMs must be a number from 10 to 600000");
+    if (!addressHours)
+        return QStringLiteral("files/addressHours must be a number of hours from 1 to 8760");
     config.port = int(*port);
     config.threads = int(*threads);
     config.poolSize = int(*pool);
     config.uploadLimitBytes = *upload;
     config.sessionLifetime = std::chrono::hours(*hours);
+    config.databaseAcquireTimeout = std::chrono::milliseconds(*acquire);
+    config.fileAddressLifetime = std::chrono::hours(*addressHours);
     config.maxEventStreams = int(events[0].value);
     config.maxEventStreamsPerUser = int(events[1].value);
     config.eventKeepAlive = std::chrono::seconds(events[2].value);

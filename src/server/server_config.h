@@ -12,9 +12,10 @@ namespace velmo::server {
 //
 //   [server]    listen (address), port (0: any free port), threads, allowPlainHttp
 //   [tls]       certificate, key (PEM files; HTTPS is served when both are set)
-//   [database]  connection (a libpq connection string), poolSize
+//   [database]  connection (a libpq connection string), poolSize, acquireTimeoutMs
 //   [google]    userInfoUrl
 //   [limits]    uploadBytes, sessionHours
+//   [files]     addressHours
 //   [events]    maxStreams, maxStreamsPerUser, keepAliveSeconds, sessionCheckSeconds
 struct ServerConfig {
     QString listenAddress = QStringLiteral("127.0.0.1");
@@ -26,9 +27,13 @@ struct ServerConfig {
     QString tlsKey;
     QString databaseConnection = QStringLiteral("dbname=velmo");
     int poolSize = 8;
+    // How long a request waits for a pooled database connection before it is answered 503.
+    std::chrono::milliseconds databaseAcquireTimeout{3000};
     QUrl googleUserInfoUrl = QUrl(QStringLiteral("https://openidconnect.googleapis.com/v1/userinfo"));
     qint64 uploadLimitBytes = 100LL * 1024 * 1024;
     std::chrono::hours sessionLifetime{24 * 30};
+    // How long a download address works before the desktop must ask for a fresh one.
+    std::chrono::hours fileAddressLifetime{4};
     // Change event streams: how many this server carries (each holds a thread
     // while it is open), how many one account may open, the keep-alive comment's
     // period and how often open streams are checked against ended sessions.
