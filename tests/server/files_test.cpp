@@ -12,6 +12,7 @@
 #include <QCborValue>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 
 #include <httplib.h>
 
