@@ -472,8 +472,10 @@ INSTANTIATE_TEST_SUITE_P(
               "attachment; filename*=UTF-8''data.xyz"},
         Shown{"Png", "photo.png", "image/png", "image/png", "inline; filename*=UTF-8''photo.png"},
         Shown{"PngInCapitals", "photo.png", "Image/PNG", "image/png", "inline; filename*=UTF-8''photo.png"},
+        // The test's HTTP client decodes percent escapes in header values: the
+        // server sends "Site%20plan%20%C3%A9t%C3%A9.pdf".
         Shown{"Pdf", "Site plan été.pdf", "application/pdf", "application/pdf",
-              "inline; filename*=UTF-8''Site%20plan%20%C3%A9t%C3%A9.pdf"}),
+              "inline; filename*=UTF-8''Site plan été.pdf"}),
     [](const ::testing::TestParamInfo<Shown> &info) { return std::string(info.param.name); });
 
 // Files no document refers to any more go, once past the grace period that
