@@ -305,10 +305,8 @@ HttpApi::Awaitable HttpApi::upload(Exchange &exchange)
     const WriterRelease release(m_blocking, writer);
     // The body goes to the writer in pieces of a chunk, each on the blocking pool.
     std::string pending;
-    qint64 received = 0;
     while (true) {
         std::string part = co_await exchange.bodyPart();
-        received += qint64(part.size());
         const bool complete = part.empty();
         pending += part;
         if (pending.size() >= std::size_t(FileService::kChunkSize) || (complete && !pending.empty())) {
@@ -318,11 +316,11 @@ HttpApi::Awaitable HttpApi::upload(Exchange &exchange)
         if (complete)
             break;
     }
-    if (received != announced)
-        throw ApiError::invalid(QStringLiteral("The upload ended before all of its bytes arrived"));
+    // finish() refuses a body of any other length than the one announced.
     const auto [file, token] = co_await m_blocking.run([&] { return writer->finish(); });
     QCborMap out = fileMap(file);
     out.insert(QStringLiteral("address"), FileService::downloadPath(file.objectName, token));
+    out.insert(QStringLiteral("expiresIn"), qint64(m_files.addressLifetime().count()));
     co_await exchange.send(Answer::cbor(out));
 }
 
@@ -334,14 +332,16 @@ HttpApi::Awaitable HttpApi::fileAddress(Exchange &exchange)
     const QString token = co_await m_blocking.run([&] { return m_files.issueToken(caller, objectName); });
     QCborMap out;
     out.insert(QStringLiteral("address"), FileService::downloadPath(objectName, token));
+    out.insert(QStringLiteral("expiresIn"), qint64(m_files.addressLifetime().count()));
     co_await exchange.send(Answer::cbor(out));
 }
 
 HttpApi::Awaitable HttpApi::fileMetadata(Exchange &exchange)
 {
     const QCborMap in = co_await bodyMap(exchange);
+    const QString caller = exchange.caller();
     const QString objectName = wire::text(in, "objectName");
-    const StoredFile file = co_await m_blocking.run([&] { return m_files.metadata(objectName); });
+    const StoredFile file = co_await m_blocking.run([&] { return m_files.metadata(caller, objectName); });
     co_await exchange.send(Answer::cbor(fileMap(file)));
 }
 
@@ -352,9 +352,10 @@ HttpApi::Awaitable HttpApi::download(Exchange &exchange)
     const StoredFile file = co_await m_blocking.run([&] { return m_files.openWithToken(objectName, token); });
     const std::uint64_t size = std::uint64_t(file.size);
 
+    const FilePresentation shown = FileService::presentation(file);
     Answer head;
-    head.fields.set(bhttp::field::content_type,
-                    file.contentType.isEmpty() ? std::string("application/octet-stream") : file.contentType.toStdString());
+    head.fields.set(bhttp::field::content_type, shown.contentType.toStdString());
+    head.fields.set(bhttp::field::content_disposition, shown.contentDisposition().toStdString());
     head.fields.set("X-Content-Type-Options", "nosniff");
     head.fields.set(bhttp::field::cache_control, "private, max-age=86400");
     head.fields.set(bhttp::field::accept_ranges, "bytes");

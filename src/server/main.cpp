@@ -167,7 +167,7 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("the crypto library cannot start"));
     std::signal(SIGPIPE, SIG_IGN);
 
-    PgPool pool(config.databaseConnection.toStdString(), config.poolSize);
+    PgPool pool(config.databaseConnection.toStdString(), config.poolSize, config.databaseAcquireTimeout);
     try {
         migrate(pool);
     } catch (const std::exception &error) {
@@ -176,7 +176,10 @@ int main(int argc, char **argv)
     HashingGate hashing;
     AccountService accounts(pool, hashing, AccountService::Settings::from(config));
     DocumentService documents(pool);
-    FileService files(pool);
+    FileSettings fileSettings;
+    fileSettings.uploadLimitBytes = config.uploadLimitBytes;
+    fileSettings.addressLifetime = config.fileAddressLifetime;
+    FileService files(pool, fileSettings);
     EventHub::Settings eventSettings;
     eventSettings.maxStreams = config.maxEventStreams;
     eventSettings.maxStreamsPerUser = config.maxEventStreamsPerUser;
@@ -222,6 +225,11 @@ int main(int argc, char **argv)
     });
     std::vector<HousekeepingJob> jobs;
     jobs.push_back({"purging ended sessions and attempt counts", [&accounts] { accounts.purgeExpired(); }});
+    jobs.push_back({"sweeping abandoned uploads, expired addresses and unreferenced files", [&files] { files.sweep(); }});
+    // Batch ids are remembered as long as the change log keeps its rows.
+    const std::chrono::hours changeLogKept = eventSettings.keep;
+    jobs.push_back({"forgetting old batch ids",
+                    [&documents, changeLogKept] { documents.purgeAppliedBatches(changeLogKept); }});
     asio::co_spawn(server.context(), housekeeping(server.blocking(), std::move(jobs)), asio::detached);
     server.run();
     events.stop();

@@ -6,7 +6,10 @@
 
 namespace velmo::server {
 
-PgPool::PgPool(std::string conninfo, int size) : m_conninfo(std::move(conninfo)), m_available(std::max(size, 1)) {}
+PgPool::PgPool(std::string conninfo, int size, std::chrono::milliseconds acquireTimeout)
+    : m_conninfo(std::move(conninfo)), m_acquireTimeout(acquireTimeout), m_available(std::max(size, 1))
+{
+}
 
 PgPool::Lease::~Lease()
 {
@@ -40,7 +43,8 @@ PgPool::Lease PgPool::acquire()
     std::unique_ptr<PgConnection> connection;
     {
         std::unique_lock lock(m_mutex);
-        m_free.wait(lock, [this] { return m_available > 0; });
+        if (!m_free.wait_for(lock, m_acquireTimeout, [this] { return m_available > 0; }))
+            throw ApiError::unavailable(QStringLiteral("The server is busy: no database connection came free in time"));
         --m_available;
         if (!m_idle.empty()) {
             connection = std::move(m_idle.back());

@@ -2,6 +2,7 @@
 
 #include "pg_connection.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -14,10 +15,14 @@ namespace velmo::server {
 // A few connections shared by the request threads. A connection is opened when
 // first needed; one that the database dropped (a restart, a network cut) is
 // thrown away when handed back and replaced by a fresh one on the next use, so
-// the server reconnects by itself.
+// the server reconnects by itself. Nobody waits long for a connection: a wait
+// past acquireTimeout answers 503, so that a few slow requests never stall
+// every other one.
 class PgPool {
 public:
-    PgPool(std::string conninfo, int size);
+    static constexpr std::chrono::milliseconds kDefaultAcquireTimeout{3000};
+
+    PgPool(std::string conninfo, int size, std::chrono::milliseconds acquireTimeout = kDefaultAcquireTimeout);
 
     // One borrowed connection; handed back when this goes out of scope.
     class Lease {
@@ -44,7 +49,8 @@ public:
         std::unique_ptr<PgConnection> m_connection;
     };
 
-    // Waits for a free connection. Throws ApiError(503) when none can be opened.
+    // Waits for a free connection, at most acquireTimeout. Throws ApiError(503)
+    // when none came free in time or none can be opened.
     Lease acquire();
 
     // Runs fn(PgConnection &) inside one transaction and commits; rolls back
@@ -68,6 +74,7 @@ private:
     [[noreturn]] static void unavailable(const PgError &error);
 
     const std::string m_conninfo;
+    const std::chrono::milliseconds m_acquireTimeout;
     std::mutex m_mutex;
     std::condition_variable m_free;
     std::vector<std::unique_ptr<PgConnection>> m_idle;

@@ -121,6 +121,20 @@ CREATE TABLE applied_batches (
 );
 CREATE INDEX applied_batches_applied_at ON applied_batches (applied_at);
 )sql",
+    // Uploads are written in short transactions: a file is "uploading" until
+    // every announced byte arrived, and only "ready" files are served. Download
+    // tokens expire (tokens from before expire a few hours after this step).
+    R"sql(
+ALTER TABLE files ADD COLUMN state text NOT NULL DEFAULT 'ready' CHECK (state IN ('uploading', 'ready'));
+ALTER TABLE files ALTER COLUMN state DROP DEFAULT;
+-- When the upload last received bytes, and then when it became ready.
+ALTER TABLE files ADD COLUMN updated_at timestamptz NOT NULL DEFAULT now();
+CREATE INDEX files_uploading ON files (updated_at) WHERE state = 'uploading';
+ALTER TABLE file_tokens ADD COLUMN expires_at timestamptz NOT NULL DEFAULT now() + interval '4 hours';
+ALTER TABLE file_tokens ALTER COLUMN expires_at DROP DEFAULT;
+CREATE INDEX file_tokens_file ON file_tokens (file_id);
+CREATE INDEX file_tokens_expires_at ON file_tokens (expires_at);
+)sql",
 };
 
 // Any number; only this server takes it.

@@ -75,6 +75,8 @@ std::optional<QString> ServerConfig::load(const QString &path, ServerConfig &con
     config.openSignUp = isYes(openSignUp);
     const auto upload = number("limits/uploadBytes", config.uploadLimitBytes, 1, qint64(1) << 40);
     const auto hours = number("limits/sessionHours", config.sessionLifetime.count(), 1, 24 * 3650);
+    const auto acquire = number("database/acquireTimeoutMs", config.databaseAcquireTimeout.count(), 10, 600000);
+    const auto addressHours = number("files/addressHours", config.fileAddressLifetime.count(), 1, 24 * 365);
     struct Ranged {
         const char *key;
         qint64 value;
@@ -137,6 +139,10 @@ std::optional<QString> ServerConfig::load(const QString &path, ServerConfig &con
     if (!googleTimeout)
         return QStringLiteral("google/timeoutSeconds must be a number from 1 to 60");
     config.googleTimeout = std::chrono::seconds(*googleTimeout);
+    if (!acquire)
+        return QStringLiteral("database/acquireTimeoutMs must be a number from 10 to 600000");
+    if (!addressHours)
+        return QStringLiteral("files/addressHours must be a number of hours from 1 to 8760");
     config.port = int(*port);
     config.threads = int(*threads);
     config.ioThreads = int(*ioThreads);
@@ -151,6 +157,8 @@ std::optional<QString> ServerConfig::load(const QString &path, ServerConfig &con
     config.poolSize = int(*pool);
     config.uploadLimitBytes = *upload;
     config.sessionLifetime = std::chrono::hours(*hours);
+    config.databaseAcquireTimeout = std::chrono::milliseconds(*acquire);
+    config.fileAddressLifetime = std::chrono::hours(*addressHours);
     config.maxEventStreams = int(events[0].value);
     config.maxEventStreamsPerUser = int(events[1].value);
     config.eventKeepAlive = std::chrono::seconds(events[2].value);

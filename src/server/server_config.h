@@ -14,9 +14,10 @@ namespace velmo::server {
 //
 //   [server]    listen (address), port (0: any free port), threads, ioThreads, allowPlainHttp
 //   [tls]       certificate, key (PEM files; HTTPS is served when both are set)
-//   [database]  connection (a libpq connection string), poolSize
+//   [database]  connection (a libpq connection string), poolSize, acquireTimeoutMs
 //   [google]    clientId, tokenInfoUrl, userInfoUrl, timeoutSeconds
 //   [limits]    uploadBytes, sessionHours
+//   [files]     addressHours
 //   [events]    maxStreams, maxStreamsPerUser, keepAliveSeconds, sessionCheckSeconds
 //   [connections] maxTotal, maxPerAddress, headerSeconds, idleSeconds, writeSeconds,
 //               bodyWindowSeconds, bodyWindowBytes, trustedProxies
@@ -36,10 +37,14 @@ struct ServerConfig {
     // tokens are checked and profiles read, and how long each call may take.
     QString googleClientId;
     QUrl googleTokenInfoUrl = QUrl(QStringLiteral("https://oauth2.googleapis.com/tokeninfo"));
+    // How long a request waits for a pooled database connection before it is answered 503.
+    std::chrono::milliseconds databaseAcquireTimeout{3000};
     QUrl googleUserInfoUrl = QUrl(QStringLiteral("https://openidconnect.googleapis.com/v1/userinfo"));
     std::chrono::seconds googleTimeout{5};
     qint64 uploadLimitBytes = 100LL * 1024 * 1024;
     std::chrono::hours sessionLifetime{24 * 30};
+    // How long a download address works before the desktop must ask for a fresh one.
+    std::chrono::hours fileAddressLifetime{4};
     // Change event streams: how many this server carries (each holds its
     // connection and what waits to be written, no thread), how many one account
     // may open, the keep-alive comment's period and how often open streams are

@@ -31,4 +31,10 @@ void FileUpload::fail(const QString &error, PlatformError::Kind kind)
     report(p);
 }
 
+QCoro::Task<QUrl> FileStore::renewedUrl(QUrl refused)
+{
+    Q_UNUSED(refused);
+    co_return QUrl();
+}
+
 } // namespace velmo

@@ -66,8 +66,13 @@ public:
     // upload is owned by the caller (parent may be given).
     virtual FileUpload *upload(const QString &folder, const QString &localPath, const QString &fileName,
                                QObject *parent = nullptr) = 0;
-    // The address from which anyone holding it can read the object.
+    // The address from which anyone holding it can read the object (for a
+    // limited time on a team server).
     virtual QCoro::Task<QUrl> downloadUrl(QString objectName) = 0;
+    // A new address for the object behind one of this store's addresses that
+    // was refused (it expired); an empty URL for an address of anything else,
+    // or when addresses of this store never expire. Throws like downloadUrl.
+    virtual QCoro::Task<QUrl> renewedUrl(QUrl refused);
     // Size and content type of a stored object. Throws Invalid for a name that is
     // not an object name of the store, NotFound when no such object was stored.
     virtual QCoro::Task<FileMetadata> metadata(QString objectName) = 0;

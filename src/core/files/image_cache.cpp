@@ -1,5 +1,6 @@
 #include "files/image_cache.h"
 
+#include "files/file_store.h"
 #include "net/http_get.h"
 #include "values/platform_error.h"
 
@@ -66,6 +67,13 @@ LocalRead readLocalFile(const QString &path)
     return result;
 }
 
+QCoro::Task<HttpResponse> getPicture(QNetworkAccessManager *network, QUrl url, std::chrono::milliseconds timeout)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(static_cast<int>(timeout.count()));
+    co_return co_await httpGet(network, request, timeout);
+}
+
 } // namespace
 
 ImageCache::ImageCache(QString directory) : m_directory(std::move(directory))
@@ -123,6 +131,7 @@ QCoro::Task<QByteArray> ImageCache::fetch(QUrl url)
     // Everything this needs after the first wait is copied now: the cache may be gone by then.
     const QString entry = entryPath(url);
     QNetworkAccessManager *const network = m_network;
+    const std::shared_ptr<FileStore> files = m_files;
     const auto timeout = m_timeout;
 
     QFuture<std::optional<QByteArray>> lookingUp = QtConcurrent::run(readEntry, entry);
@@ -132,9 +141,13 @@ QCoro::Task<QByteArray> ImageCache::fetch(QUrl url)
 
     QByteArray bytes;
     if (remote) {
-        QNetworkRequest request(url);
-        request.setTransferTimeout(static_cast<int>(timeout.count()));
-        const HttpResponse response = co_await httpGet(network, request, timeout);
+        HttpResponse response = co_await getPicture(network, url, timeout);
+        if ((response.status == 403 || response.status == 410) && files) {
+            // A kept address of the file store that expired: once more at a fresh one.
+            const QUrl fresh = co_await files->renewedUrl(url);
+            if (fresh.isValid())
+                response = co_await getPicture(network, fresh, timeout);
+        }
         const QString address = url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
         if (response.status == 404 || response.status == 410)
             throw PlatformError(PlatformError::Kind::NotFound, QStringLiteral("No picture at %1").arg(address));

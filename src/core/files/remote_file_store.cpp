@@ -26,13 +26,24 @@ public:
     using FileUpload::setObjectNameValue;
 };
 
+using AddressBook = QHash<QString, RemoteFileStore::KeptAddress>;
+
+// The address in a server's answer, kept until a little before its token
+// expires (addresses from servers that say nothing about expiry never do).
+RemoteFileStore::KeptAddress keptAddress(const ApiClient &api, const QCborMap &answer)
+{
+    const qint64 seconds = answer.value(QStringLiteral("expiresIn")).toInteger(-1);
+    return {api.resolve(answer.value(QStringLiteral("address")).toString()),
+            seconds < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(seconds * 900)};
+}
+
 QString lastComponent(const QString &fileName)
 {
     return fileName.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
 }
 
 QCoro::Task<> sendFile(QPointer<RemoteFileUpload> upload, std::shared_ptr<ApiClient> api,
-                       std::shared_ptr<QHash<QString, QUrl>> addresses, QString folder, QString localPath,
+                       std::shared_ptr<AddressBook> addresses, QString folder, QString localPath,
                        QString fileName)
 {
     // Nothing is reported before the caller has had the upload in hand.
@@ -75,8 +86,7 @@ QCoro::Task<> sendFile(QPointer<RemoteFileUpload> upload, std::shared_ptr<ApiCli
     try {
         const QCborMap answer = co_await api->finish(reply);
         const QString objectName = answer.value(QStringLiteral("objectName")).toString();
-        const QUrl address = api->resolve(answer.value(QStringLiteral("address")).toString());
-        addresses->insert(objectName, address);
+        addresses->insert(objectName, keptAddress(*api, answer));
         if (!upload)
             co_return;
         upload->setObjectNameValue(objectName);
@@ -90,7 +100,7 @@ QCoro::Task<> sendFile(QPointer<RemoteFileUpload> upload, std::shared_ptr<ApiCli
 } // namespace
 
 RemoteFileStore::RemoteFileStore(std::shared_ptr<ApiClient> api)
-    : m_api(std::move(api)), m_addresses(std::make_shared<QHash<QString, QUrl>>())
+    : m_api(std::move(api)), m_addresses(std::make_shared<AddressBook>())
 {
 }
 
@@ -106,13 +116,27 @@ FileUpload *RemoteFileStore::upload(const QString &folder, const QString &localP
 
 QCoro::Task<QUrl> RemoteFileStore::downloadUrl(QString objectName)
 {
-    if (const auto known = m_addresses->constFind(objectName); known != m_addresses->constEnd())
-        co_return *known;
+    const auto known = m_addresses->constFind(objectName);
+    if (known != m_addresses->constEnd() && !known->usableUntil.hasExpired())
+        co_return known->url;
     std::shared_ptr<ApiClient> api = m_api;
+    std::shared_ptr<AddressBook> addresses = m_addresses;
     const QString route = QStringLiteral("/v1/files/address");
     const QCborMap request = QCborMap{{QStringLiteral("objectName"), objectName}};
     const QCborMap answer = co_await api->post(route, request);
-    co_return api->resolve(answer.value(QStringLiteral("address")).toString());
+    const KeptAddress fresh = keptAddress(*api, answer);
+    addresses->insert(objectName, fresh);
+    co_return fresh.url;
+}
+
+QCoro::Task<QUrl> RemoteFileStore::renewedUrl(QUrl refused)
+{
+    const QString objectName = objectNameOf(refused);
+    if (objectName.isEmpty())
+        co_return QUrl();
+    // The kept address may be the refused one: the server's clock decides.
+    m_addresses->remove(objectName);
+    co_return co_await downloadUrl(objectName);
 }
 
 QCoro::Task<FileMetadata> RemoteFileStore::metadata(QString objectName)

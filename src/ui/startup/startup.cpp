@@ -117,6 +117,7 @@ QCoro::Task<std::shared_ptr<Platform>> openPlatform(StartupOptions options)
 
     auto images = std::make_shared<ImageCache>(platform->locations.imageCacheDir());
     co_await images->open(kImageCacheMaxAgeDays);
+    images->renewAddressesWith(platform->files);
     platform->images = images;
 
     platform->auth = std::move(backend.auth);
