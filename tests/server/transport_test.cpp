@@ -143,6 +143,8 @@ protected:
         if (test::testPostgres().isEmpty())
             return;
         s_database = std::make_unique<test::TestDatabase>();
+        // A server makes the schema before the account goes in.
+        const test::ServerProcess schema(*s_database);
         test::seedAccount(*s_database, QStringLiteral("alice"), QStringLiteral("alice@example.com"));
     }
     static void TearDownTestSuite() { s_database.reset(); }

@@ -93,7 +93,10 @@ QString Exchange::bearerToken() const
 void Exchange::setBodyLimit(std::uint64_t limit)
 {
     m_bodyLimit = limit;
-    m_parser.body_limit(limit); // chunked bodies: the parser stops at the limit
+    // A chunked body is counted by the parser, which stops at the limit; an
+    // announced length was checked against it already.
+    if (m_parser.chunked())
+        m_parser.body_limit(limit);
 }
 
 std::optional<std::uint64_t> Exchange::announcedLength() const
