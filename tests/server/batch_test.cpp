@@ -84,13 +84,18 @@ TEST_P(LongPaths, FailAloneAndTheRestCommits)
     auto store = desktop("alice").store;
     const CollectionPath collection = projectOf("alice").collection(GetParam().collectionSegment);
     auto harmless = store->merge(task("alice", "t1"), v("kept", 1));
-    auto tooLong = GetParam().id.isEmpty() ? store->add(collection, v("x", 1))
-                                           : [](auto s, DocumentPath path) -> QCoro::Task<QString> {
-                                                 co_await s->replace(path, {{QStringLiteral("x"), 1}});
-                                                 co_return QString();
-                                             }(store, collection.document(GetParam().id));
+    // Started after the harmless write, so that both travel in one batch.
+    std::optional<QCoro::Task<QString>> added;
+    std::optional<QCoro::Task<>> replaced;
+    if (GetParam().id.isEmpty())
+        added.emplace(store->add(collection, v("x", 1)));
+    else
+        replaced.emplace(store->replace(collection.document(GetParam().id), v("x", 1)));
     try {
-        test::runTask(std::move(tooLong));
+        if (added)
+            test::runTask(std::move(*added));
+        else
+            test::runTask(std::move(*replaced));
         ADD_FAILURE() << "a path too long to store was stored";
     } catch (const PlatformError &e) {
         EXPECT_EQ(e.kind(), PlatformError::Kind::Invalid) << e.what();

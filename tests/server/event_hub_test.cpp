@@ -2,6 +2,7 @@
 // process, with a real hub over a real database.
 
 #include "account_service.h"
+#include "hashing_gate.h"
 #include "api_error.h"
 #include "event_hub.h"
 #include "pg_pool.h"
@@ -49,7 +50,8 @@ TEST(EventHubStreams, AnIdleStreamCostsTheHubLittleAndEndingOneFreesItsPlaceAtOn
     const std::string conninfo = database.connectionString().toStdString();
     PgPool pool(conninfo, 2);
     migrate(pool);
-    AccountService accounts(pool, QUrl(QStringLiteral("http://127.0.0.1:9/")), std::chrono::hours(1));
+    HashingGate hashing;
+    AccountService accounts(pool, hashing, AccountService::Settings());
     EventHub::Settings settings;
     constexpr int kUsers = 500;
     const int perUser = settings.maxStreamsPerUser;

@@ -1,5 +1,7 @@
 #include "exchange.h"
 
+#include <limits>
+
 #include "api_error.h"
 #include "connection.h"
 
@@ -155,7 +157,7 @@ asio::awaitable<std::string> Exchange::body()
 asio::awaitable<void> Exchange::dropRestOfBody()
 {
     m_bodyLimit = UINT64_MAX;
-    m_parser.body_limit(boost::none);
+    m_parser.body_limit(std::numeric_limits<std::uint64_t>::max()); // not boost::none: see Session::run
     while (true) {
         const std::string part = co_await bodyPart();
         if (part.empty())

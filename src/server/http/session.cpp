@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include <limits>
+
 #include "api_error.h"
 #include "blocking_pool.h"
 #include "client_address.h"
@@ -76,7 +78,10 @@ asio::awaitable<void> Session::run()
     for (bool first = true;; first = false) {
         RequestParser parser;
         parser.header_limit(std::uint32_t(m_connection->settings().headerLimit));
-        parser.body_limit(boost::none); // each route sets its own
+        // No limit until the route sets its own. Not boost::none: Boost 1.74's
+        // parser compares an announced length with the empty optional, and
+        // every length is "greater" than that.
+        parser.body_limit(std::numeric_limits<std::uint64_t>::max());
         std::optional<ApiError> badRequest;
         try {
             const bool arrived = co_await m_connection->readHead(parser, first);
