@@ -639,9 +639,10 @@ TEST_F(EventStreams, AResumingStreamReplaysLargeChangesAPageAtATime)
     std::printf("replay of %d changes of 1 MB: resident memory %.1f MiB idle, %.1f MiB at its peak (+%.1f MiB)\n",
                 kChanges, double(idle) / (1 << 20), double(peak) / (1 << 20), double(growth) / (1 << 20));
     // The documents alone are 64 MB (their texts 85 MB): a replay held whole
-    // takes several times that. Pages of a few MB, with what the threads'
-    // allocators keep, stay well below it.
-    EXPECT_LT(growth, 48LL * 1024 * 1024) << "the replay was held in memory";
+    // takes several times that (510 MiB when the log was read at once). Read a
+    // page at a time, the server holds less than the texts it sent, pages and
+    // what the threads' allocators keep included (about 64 MiB on a debug build).
+    EXPECT_LT(growth, 85LL * 1000 * 1000) << "the replay was held in memory";
 }
 
 // A desktop that stops reading (hung, or on a link that stalled) has its

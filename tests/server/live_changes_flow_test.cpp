@@ -203,14 +203,15 @@ TEST_F(LiveChangesFlow, EachKindOfChangeReachesTheOtherDesktopInOrder)
              return f.ann->store->update(f.inBens(u"assets"_s, u"a1"_s), {{u"pathName"_s, u"Spec v2"_s}});
          },
          [](LiveChangesFlow &f) { return f.assets->assets().at(0).pathName == u"Spec v2"_s; }},
-        {"member removed",
-         [](LiveChangesFlow &f) { return f.ann->store->remove(f.inBens(u"members"_s, kAnn)); },
-         [](LiveChangesFlow &f) { return f.projects->projectMembers().size() == 1; }},
         {"project renamed",
          [](LiveChangesFlow &f) {
              return f.ann->store->update(paths::project(kBen, kDep, kProj), {{u"title"_s, u"Lens II"_s}});
          },
          [](LiveChangesFlow &f) { return f.projects->currentProject()().title == u"Lens II"_s; }},
+        // Last: once Ben's copy no longer lists Ann, she can write nothing more into it.
+        {"member removed",
+         [](LiveChangesFlow &f) { return f.ann->store->remove(f.inBens(u"members"_s, kAnn)); },
+         [](LiveChangesFlow &f) { return f.projects->projectMembers().size() == 1; }},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);

@@ -451,10 +451,12 @@ TEST_F(Transport, AnEventStreamSlotIsFreeAsSoonAsItsClientLeaves)
     EXPECT_EQ(refused->status(), 429);
 
     first->close();
+    // waitUntil asks once more after the wait: only open while no stream was accepted.
     std::unique_ptr<test::SseReader> replacement;
     EXPECT_TRUE(test::waitUntil(
         [&] {
-            replacement = open();
+            if (!replacement || replacement->status() != 200)
+                replacement = open();
             return replacement->status() == 200;
         },
         kPatience));
