@@ -7,4 +7,5 @@ preset="${PRESET:-dev}"
 bash scripts/install-deps.sh
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
-ctest --preset "$preset"
+# Tests are independent (each server test has its own database and port): two at a time.
+ctest --preset "$preset" --parallel "${VELMO_TEST_JOBS:-2}"
