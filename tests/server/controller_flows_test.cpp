@@ -269,15 +269,28 @@ TEST_F(TwoDesktopsOnOneServer, ARemovedMembersWriteIsRefusedAndShownAsTheUsualFa
 }
 
 // Removed, then added again: the copy the server lets Ann build is a fresh one.
-// Disabled: it fails on the merged server. Right after the removal Ben's project
-// document is still there (line "ASSERT_FALSE(... exists ...)"), although the
-// removal reported success; to be mended before this runs again.
-TEST_F(TwoDesktopsOnOneServer, DISABLED_ARemovedMemberAddedAgainGetsTheProjectBack)
+TEST_F(TwoDesktopsOnOneServer, ARemovedMemberAddedAgainGetsTheProjectBack)
 {
+    // Done reloads the member list without waiting for it, and the members
+    // popup starts from the list as loaded: each change waits for it.
+    const auto membersAre = [this](QStringList uids) {
+        uids.sort();
+        return waitUntil(
+            [&] {
+                QStringList listed;
+                for (const auto &entry : projects->projectMembers()())
+                    listed.append(entry.value(u"uid"_s).toString());
+                listed.sort();
+                return listed == uids;
+            },
+            20000);
+    };
     ASSERT_NO_FATAL_FAILURE(annSharesTheProjectWithBen());
+    ASSERT_TRUE(membersAre({ann.uid, ben.uid}));
     manageMembers([this](MembersDraft &draft) { draft.tick(false, ben.uid, ben.name); });
     ASSERT_FALSE(runTask(ben.remote->store->exists(paths::project(ben.uid, dep, proj))));
     open(ann);
+    ASSERT_TRUE(membersAre({ann.uid}));
     manageMembers([this](MembersDraft &draft) { draft.tick(true, ben.uid, ben.name); });
     EXPECT_EQ(statusSeenBy(ben), TaskStatus::Todo);
     QStringList members;
