@@ -134,6 +134,22 @@ protected:
     }
 
     // What pressing "Done" in the members dialog does after this change of the draft.
+    // Opening a project and Done load the member list without waiting for it,
+    // and the members popup starts from the list as loaded: a change waits for it.
+    bool membersAre(QStringList uids)
+    {
+        uids.sort();
+        return waitUntil(
+            [&] {
+                QStringList listed;
+                for (const auto &entry : projects->projectMembers()())
+                    listed.append(entry.value(u"uid"_s).toString());
+                listed.sort();
+                return listed == uids;
+            },
+            20000);
+    }
+
     void manageMembers(const std::function<void(MembersDraft &)> &change)
     {
         auto members = ServiceLocator::instance().findOrCreate<ProjectMembersController>();
@@ -271,20 +287,6 @@ TEST_F(TwoDesktopsOnOneServer, ARemovedMembersWriteIsRefusedAndShownAsTheUsualFa
 // Removed, then added again: the copy the server lets Ann build is a fresh one.
 TEST_F(TwoDesktopsOnOneServer, ARemovedMemberAddedAgainGetsTheProjectBack)
 {
-    // Done reloads the member list without waiting for it, and the members
-    // popup starts from the list as loaded: each change waits for it.
-    const auto membersAre = [this](QStringList uids) {
-        uids.sort();
-        return waitUntil(
-            [&] {
-                QStringList listed;
-                for (const auto &entry : projects->projectMembers()())
-                    listed.append(entry.value(u"uid"_s).toString());
-                listed.sort();
-                return listed == uids;
-            },
-            20000);
-    };
     ASSERT_NO_FATAL_FAILURE(annSharesTheProjectWithBen());
     ASSERT_TRUE(membersAre({ann.uid, ben.uid}));
     manageMembers([this](MembersDraft &draft) { draft.tick(false, ben.uid, ben.name); });
@@ -318,10 +320,16 @@ TEST_F(TwoDesktopsOnOneServer, AddingAMemberToAProjectWithLargeDocumentsCopiesTh
     for (QCoro::Task<> &write : writes)
         runTask(std::move(write));
     open(ann);
+    ASSERT_TRUE(membersAre({ann.uid}));
     manageMembers([this](MembersDraft &draft) { draft.tick(true, ben.uid, ben.name); });
     const DocumentList copied = runTask(ben.remote->store->list(paths::tasks(ben.uid, dep, proj)));
     ASSERT_EQ(copied.size(), 25);
-    EXPECT_EQ(copied.last().value(u"taskDescription"_s).toString(), description);
+    // Listed by id: the project's first task, of a random id, may come anywhere among them.
+    for (const Document &doc : copied) {
+        if (doc.id.startsWith(u"big"_s)) {
+            EXPECT_EQ(doc.value(u"taskDescription"_s).toString(), description) << doc.id.toStdString();
+        }
+    }
 }
 
 } // namespace
