@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QSettings>
 
+#include <span>
+
 namespace velmo::server {
 
 namespace {
@@ -89,15 +91,21 @@ std::optional<QString> ServerConfig::load(const QString &path, ServerConfig &con
         {"events/keepAliveSeconds", config.eventKeepAlive.count(), 1, 300},
         {"events/sessionCheckSeconds", config.eventSessionCheck.count(), 1, 3600},
     };
-    for (Ranged &setting : events) {
-        const auto value = number(setting.key, setting.value, setting.low, setting.high);
-        if (!value)
-            return QStringLiteral("%1 must be a number from %2 to %3")
-                .arg(QLatin1String(setting.key))
-                .arg(setting.low)
-                .arg(setting.high);
-        setting.value = *value;
-    }
+    // Reads each setting of a group within its range; the first out of range says so.
+    const auto readRanged = [&number](std::span<Ranged> settings) -> std::optional<QString> {
+        for (Ranged &setting : settings) {
+            const auto value = number(setting.key, setting.value, setting.low, setting.high);
+            if (!value)
+                return QStringLiteral("%1 must be a number from %2 to %3")
+                    .arg(QLatin1String(setting.key))
+                    .arg(setting.low)
+                    .arg(setting.high);
+            setting.value = *value;
+        }
+        return std::nullopt;
+    };
+    if (auto problem = readRanged(events))
+        return problem;
     Ranged connections[] = {
         {"connections/maxTotal", config.maxConnections, 1, 1000000},
         {"connections/maxPerAddress", config.maxConnectionsPerAddress, 1, 1000000},
@@ -107,15 +115,8 @@ std::optional<QString> ServerConfig::load(const QString &path, ServerConfig &con
         {"connections/bodyWindowSeconds", config.bodyWindow.count(), 1, 600},
         {"connections/bodyWindowBytes", config.bodyWindowBytes, 1, qint64(1) << 30},
     };
-    for (Ranged &setting : connections) {
-        const auto value = number(setting.key, setting.value, setting.low, setting.high);
-        if (!value)
-            return QStringLiteral("%1 must be a number from %2 to %3")
-                .arg(QLatin1String(setting.key))
-                .arg(setting.low)
-                .arg(setting.high);
-        setting.value = *value;
-    }
+    if (auto problem = readRanged(connections))
+        return problem;
     QList<QHostAddress> proxies;
     const QString proxyList = text("connections/trustedProxies", QString());
     for (const QString &entry : proxyList.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts)) {

@@ -37,7 +37,7 @@ Exchange::Exchange(std::shared_ptr<Connection> connection, RequestParser &parser
         m_keepAlive = false;
 }
 
-bool Exchange::hasQuery(std::string_view name) const
+std::optional<std::string_view> Exchange::queryPair(std::string_view name) const
 {
     std::string_view rest = m_query;
     while (!rest.empty()) {
@@ -45,29 +45,25 @@ bool Exchange::hasQuery(std::string_view name) const
         const std::string_view pair = rest.substr(0, amp);
         const std::size_t equals = pair.find('=');
         if (percentDecoded(pair.substr(0, equals), true) == name)
-            return true;
+            return pair;
         if (amp == std::string_view::npos)
             break;
         rest.remove_prefix(amp + 1);
     }
-    return false;
+    return std::nullopt;
+}
+
+bool Exchange::hasQuery(std::string_view name) const
+{
+    return queryPair(name).has_value();
 }
 
 QString Exchange::query(std::string_view name) const
 {
-    std::string_view rest = m_query;
-    while (!rest.empty()) {
-        const std::size_t amp = rest.find('&');
-        const std::string_view pair = rest.substr(0, amp);
-        const std::size_t equals = pair.find('=');
-        if (percentDecoded(pair.substr(0, equals), true) == name)
-            return equals == std::string_view::npos ? QString()
-                                                    : QString::fromStdString(percentDecoded(pair.substr(equals + 1), true));
-        if (amp == std::string_view::npos)
-            break;
-        rest.remove_prefix(amp + 1);
-    }
-    return {};
+    const std::optional<std::string_view> pair = queryPair(name);
+    const std::size_t equals = pair ? pair->find('=') : std::string_view::npos;
+    return equals == std::string_view::npos ? QString()
+                                            : QString::fromStdString(percentDecoded(pair->substr(equals + 1), true));
 }
 
 std::string Exchange::header(std::string_view name) const

@@ -73,6 +73,8 @@ public:
     RequestParser &parser() { return m_parser; }
 
 private:
+    // The first "name=value" (or bare "name") of the query whose decoded name is name.
+    std::optional<std::string_view> queryPair(std::string_view name) const;
     // Whether what is left of the body is small enough to read and drop, so
     // that the connection serves the next request.
     bool bodyLeftIsSmall() const;
