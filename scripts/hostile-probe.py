@@ -1090,8 +1090,8 @@ def phase_streams(ctx):
     # connections/maxTotal; the thread-per-connection server has no such key and ignores it).
     raised = {"events/maxStreams": str(args.streams), "connections/maxTotal": str(args.streams + 2000)}
     say(f"== streams: {args.streams} event streams over {len(owners)} accounts ({args.streams_per_user} each);"
-        f" raised for this phase: {raised} (so that one server carries them all: the shipped maxima"
-        f" are 2,000 streams and 10,000 connections)")
+        f" raised for this phase: {raised} (so that one server carries them all beside the probe's"
+        f" own connections: the shipped maxima are 10,000 streams and 10,000 connections)")
     server = ctx.start_server("streams", raised)
     asyncio.run(streams_run(ctx, server.port, server, owners))
     ctx.stop_server(server)

@@ -28,20 +28,18 @@ QByteArray scopeCondition(Scope scope)
 }
 
 // $1 subject, $2 $3 the cursor's (collection, id), $4 the budget: the rows whose
-// bytes before them in order stay under the budget.
+// bytes before them in order stay under the budget, each with the number of rows
+// after the cursor. One statement reads both, from one snapshot: a document
+// another request adds meanwhile cannot make a whole answer look cut short.
 QByteArray pageSql(Scope scope, bool idsOnly)
 {
     const QByteArray size = idsOnly ? "octet_length(id)" : "octet_length(data)";
     return "SELECT d.collection, d.id, " + QByteArray(idsOnly ? "NULL::bytea" : "d.data")
-        + " FROM documents d JOIN (SELECT collection, id FROM (SELECT collection, id, sum(" + size
-        + ") OVER (ORDER BY collection, id) - " + size + " AS before FROM documents WHERE " + scopeCondition(scope)
+        + ", p.remaining FROM documents d JOIN (SELECT collection, id, remaining FROM (SELECT collection, id, sum("
+        + size + ") OVER (ORDER BY collection, id) - " + size
+        + " AS before, count(*) OVER () AS remaining FROM documents WHERE " + scopeCondition(scope)
         + " AND (collection, id) > ($2, $3)) AS s WHERE before < $4) AS p"
           " ON d.collection = p.collection AND d.id = p.id ORDER BY d.collection, d.id";
-}
-
-QByteArray moreSql(Scope scope)
-{
-    return "SELECT EXISTS (SELECT 1 FROM documents WHERE " + scopeCondition(scope) + " AND (collection, id) > ($2, $3))";
 }
 
 [[noreturn]] void badCursor()
@@ -145,9 +143,7 @@ DocumentPage byPath(PgConnection &db, Scope scope, const QString &subject, const
     if (out.documents.empty())
         return out;
     const StoredDocument &last = out.documents.back();
-    const PgResult more =
-        db.exec(moreSql(scope).constData(), PgParams().text(subject).text(last.collection).text(last.id));
-    if (more.boolean(0, 0)) {
+    if (rows.bigint(0, 3) > rows.rows()) {
         if (page.pageBytes <= 0)
             tooLargeForOnePage();
         out.next = pathCursor(last.collection, last.id);

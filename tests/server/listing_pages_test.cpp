@@ -5,6 +5,7 @@
 #include "team_fixture.h"
 
 #include "net/api_client.h"
+#include "pg_connection.h"
 #include "store/sqlite_database.h"
 #include "store/sqlite_document_store.h"
 #include "values/cbor_codec.h"
@@ -12,6 +13,9 @@
 
 #include <QCborArray>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
 
 using namespace velmo;
 
@@ -69,6 +73,42 @@ TEST_F(ListingPages, ALargeListingComesInPagesTheDesktopFollows)
     const QCborMap small = post(kList, {{QStringLiteral("collection"), projectOf("alice").collection(QStringLiteral("tasks")).toString()}});
     EXPECT_EQ(small.value(QStringLiteral("documents")).toArray().size(), 1);
     EXPECT_FALSE(small.contains(QStringLiteral("next")));
+}
+
+// A listing answered whole must not be refused because another request added a
+// document after it while it was being read: whether more follows is judged from
+// the same snapshot as the documents answered.
+TEST_F(ListingPages, AWholeListingIsNotRefusedWhileDocumentsAreAdded)
+{
+    const QString comments = projectOf("alice").collection(QStringLiteral("comments")).toString();
+    std::atomic<bool> writing{true};
+    std::string writerFailure;
+    std::thread writer([&] {
+        try {
+            server::PgConnection db(database().connectionString().toStdString());
+            const QByteArray empty = cbor::encode(QVariantMap());
+            // Each id sorts after every id before it: it lands after the last document listed.
+            for (int i = 0; i < 3000; ++i)
+                db.exec("INSERT INTO documents (collection, id, owner, data) VALUES ($1, $2, 'alice', $3)",
+                        server::PgParams().text(comments).text(QStringLiteral("z%1").arg(i, 5, 10, QLatin1Char('0'))).bytes(empty));
+        } catch (const std::exception &e) {
+            writerFailure = e.what();
+        }
+        writing = false;
+    });
+    int refused = 0;
+    int listed = 0;
+    for (; writing.load(); ++listed) {
+        try {
+            post(kList, {{QStringLiteral("collection"), comments}});
+        } catch (const std::exception &e) {
+            if (refused++ == 0)
+                ADD_FAILURE() << "refused: " << e.what();
+        }
+    }
+    writer.join();
+    ASSERT_EQ(writerFailure, "");
+    EXPECT_EQ(refused, 0) << "of " << listed << " listings while 3,000 documents were added";
 }
 
 // Values of every type, ties, and a missing key, as the embedded store orders them.
