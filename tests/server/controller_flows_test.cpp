@@ -165,6 +165,7 @@ protected:
     void annSharesTheProjectWithBen()
     {
         annCreatesTheProject();
+        ASSERT_TRUE(membersAre({ann.uid}));
         manageMembers([this](MembersDraft &draft) { draft.tick(true, ben.uid, ben.name); });
     }
 
@@ -264,6 +265,7 @@ TEST_F(TwoDesktopsOnOneServer, ARemovedMembersWriteIsRefusedAndShownAsTheUsualFa
 
     actAs(ann);
     open(ann);
+    ASSERT_TRUE(membersAre({ann.uid, ben.uid}));
     manageMembers([this](MembersDraft &draft) { draft.tick(false, ben.uid, ben.name); });
     EXPECT_FALSE(runTask(ben.remote->store->exists(paths::project(ben.uid, dep, proj))));
 
